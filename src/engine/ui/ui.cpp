@@ -1,0 +1,87 @@
+#include <algorithm>
+#include <cmath>
+
+#include "platform/log.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+
+namespace rumble {
+
+float Canvas::scaleFor(Vec2 screen) const {
+  if (referenceSize.x <= 0 || referenceSize.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
+  float lw = std::log2(screen.x / referenceSize.x), lh = std::log2(screen.y / referenceSize.y);
+  return std::exp2(lw * (1 - match) + lh * match);
+}
+
+Canvas* UiElement::canvas() const {
+  for (GameObject* o = &gameObject(); o; o = o->parent())
+    if (auto* c = o->getComponent<Canvas>()) return c;
+  return nullptr;
+}
+
+Rect UiElement::screenRect(Vec2 screen, Rect safe) const {
+  // The parent's rectangle: the nearest element above, or the canvas's safe area.
+  Rect pr{safe.x, safe.y, screen.x - safe.x - safe.w, screen.y - safe.y - safe.h};
+  for (GameObject* o = gameObject().parent(); o; o = o->parent()) {
+    if (o->getComponent<Canvas>()) break;
+    if (auto* e = o->getComponent<UiElement>()) {
+      pr = e->screenRect(screen, safe);
+      break;
+    }
+  }
+  Canvas* cv = canvas();
+  float s = cv ? cv->scaleFor(screen) : 1.0f;
+  float ax0 = pr.x + pr.w * layout.anchorMin.x, ax1 = pr.x + pr.w * layout.anchorMax.x;
+  float ay0 = pr.y + pr.h * layout.anchorMin.y, ay1 = pr.y + pr.h * layout.anchorMax.y;
+  float w = (ax1 - ax0) + layout.size.x * s;
+  float h = (ay1 - ay0) + layout.size.y * s;
+  float refX = ax0 + (ax1 - ax0) * layout.pivot.x + layout.offset.x * s;
+  float refY = ay0 + (ay1 - ay0) * layout.pivot.y + layout.offset.y * s;
+  return {refX - w * layout.pivot.x, refY - h * layout.pivot.y, std::max(0.0f, w), std::max(0.0f, h)};
+}
+
+void Image::setFill(float f) {
+  if (!std::isfinite(f)) f = 0;
+  fill_ = std::clamp(f, 0.0f, 1.0f);
+}
+
+void Button::bind(Component& target, std::string operation, std::string argument) {
+  if (!target.type().findOp(operation))
+    logError("button " + gameObject().name() + ": " + target.type().name() + " has no operation " + operation);
+  onClick = {Ref<Component>(&target), std::move(operation), std::move(argument), {}};
+}
+
+bool Button::press() {
+  if (!shown() || !enabled() || !interactable) return false;
+  lastPressRealTime = world().clock().realTime();
+  if (onClick.fn) {
+    onClick.fn();
+    return true;
+  }
+  if (Component* t = onClick.target.get()) {
+    std::string err;
+    if (!t->call(onClick.operation, onClick.argument, &err)) logError("button " + gameObject().name() + ": " + err);
+    return true;
+  }
+  return true;  // a button with nothing bound still takes the press
+}
+
+namespace ui {
+std::vector<Button*> buttonsAt(World& world, Vec2 point, Vec2 screen, Rect safe) {
+  std::vector<std::pair<std::pair<int, std::size_t>, Button*>> hits;
+  std::size_t order = 0;
+  for (Button* b : world.findObjectsOfType<Button>()) {
+    ++order;
+    if (!b->shown() || !b->enabled()) continue;
+    if (!b->screenRect(screen, safe).contains(point)) continue;
+    Canvas* c = b->canvas();
+    hits.push_back({{c ? c->sortOrder : 0, order}, b});
+  }
+  std::sort(hits.begin(), hits.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  std::vector<Button*> out;
+  for (auto& h : hits) out.push_back(h.second);
+  return out;
+}
+}  // namespace ui
+
+}  // namespace rumble

@@ -1,0 +1,47 @@
+#pragma once
+// Animation state machines driven by named parameters. The component holds the parameters and the
+// name of the machine it plays (a data file under assets/anim/); the animation system advances its
+// states, poses the object's named children and fires animation events (named operations).
+#include <string>
+#include <unordered_map>
+
+#include "platform/scene.h"
+
+namespace rumble {
+
+class Animator : public Component {
+  RUMBLE_COMPONENT(Animator)
+ public:
+  explicit Animator(std::string machine = {}) : machine(std::move(machine)) {}
+  std::string machine;  // asset path, e.g. "anim/fighter"
+  float speed = 1.0f;
+
+  void setBool(const std::string& name, bool value) { bools_[name] = value; }
+  bool getBool(const std::string& name) const;
+  void setFloat(const std::string& name, float value) { floats_[name] = value; }
+  float getFloat(const std::string& name) const;
+  // A trigger stays set until a transition that tests it fires, which consumes it.
+  void setTrigger(const std::string& name) {
+    triggers_[name] = true;
+    ++fired_[name];
+  }
+  void resetTrigger(const std::string& name) { triggers_[name] = false; }
+  bool isTriggerSet(const std::string& name) const;
+  // How many times a trigger has been set on this machine (diagnostics and tests).
+  int timesFired(const std::string& name) const;
+  bool consumeTrigger(const std::string& name);
+
+  // Animation system side.
+  const std::string& currentState() const { return state_; }
+  void setCurrentState(std::string s) { state_ = std::move(s); }
+  float stateTime = 0;  // seconds into the current state's clip
+  void* runtime = nullptr;  // the system's per-machine data
+
+ private:
+  std::unordered_map<std::string, bool> bools_, triggers_;
+  std::unordered_map<std::string, float> floats_;
+  std::unordered_map<std::string, int> fired_;
+  std::string state_;
+};
+
+}  // namespace rumble

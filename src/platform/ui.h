@@ -1,0 +1,139 @@
+#pragma once
+// UI elements, laid out relative to the screen so that one layout serves any screen size.
+// An element is a component on an object under a Canvas; it is shown while its object is active.
+// The elements keep their state headless; the renderer draws them and pointer input presses buttons.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/scene.h"
+
+namespace rumble {
+
+struct Rect {
+  float x = 0, y = 0, w = 0, h = 0;  // screen pixels, origin at the top left
+  bool contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+};
+
+// Where an element sits in its parent's rectangle (or the canvas's safe area for a top element).
+// Anchors are fractions of the parent (0,0 top left; 1,1 bottom right). With anchorMin == anchorMax the
+// element has `size` and sits with its pivot at the anchor plus `offset`; with a stretched anchor the size
+// adds to the stretched span. Offsets and sizes are in canvas units (see Canvas::referenceSize).
+struct UiLayout {
+  Vec2 anchorMin{0.5f, 0.5f};
+  Vec2 anchorMax{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 offset{};
+  Vec2 size{100, 100};
+
+  static UiLayout at(Vec2 anchor, Vec2 size, Vec2 offset = {}, Vec2 pivot = {0.5f, 0.5f}) {
+    return {anchor, anchor, pivot, offset, size};
+  }
+  static UiLayout fill(Vec2 inset = {}) { return {{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {-2 * inset.x, -2 * inset.y}}; }
+};
+
+// The root of a screen's UI. Canvas units scale with the screen: a reference of 1920 x 1080 blends the
+// width and height ratios by `match` (0 = width only, 1 = height only).
+class Canvas : public Component {
+  RUMBLE_COMPONENT(Canvas)
+ public:
+  Vec2 referenceSize{1920, 1080};
+  float match = 0.5f;
+  int sortOrder = 0;
+  float scaleFor(Vec2 screen) const;
+};
+
+class UiElement : public Component {
+ public:
+  UiLayout layout;
+  Color color{1, 1, 1, 1};
+  // Screen rectangle for a screen of `screen` pixels with `safe` insets (left, top, right, bottom).
+  Rect screenRect(Vec2 screen, Rect safeInsets = {}) const;
+  // Shown: the object and all its parents are active.
+  bool shown() const { return gameObject().activeInHierarchy(); }
+  Canvas* canvas() const;
+
+ protected:
+  UiElement() = default;
+};
+
+enum class TextAlign { Left, Center, Right };
+
+class Text : public UiElement {
+  RUMBLE_COMPONENT(Text)
+ public:
+  explicit Text(std::string text = {}, float fontSize = 36) : text(std::move(text)), fontSize(fontSize) {}
+  std::string text;
+  float fontSize;  // canvas units
+  TextAlign align = TextAlign::Center;
+  bool bold = true;
+  bool shadow = true;
+};
+
+enum class FillMethod { Horizontal, Vertical, Radial };
+
+// A plain or rounded rectangle (panels, bars, icons). `fill` is kept within 0 to 1.
+class Image : public UiElement {
+  RUMBLE_COMPONENT(Image)
+ public:
+  explicit Image(Color c = {1, 1, 1, 1}) { color = c; }
+  float fill() const { return fill_; }
+  void setFill(float f);
+  FillMethod fillMethod = FillMethod::Horizontal;
+  bool filled = false;  // draws only the `fill` part
+  float cornerRadius = 0;  // canvas units
+  std::string icon;  // optional built-in glyph drawn on top ("pause", "fist", "lock", "star", ...)
+  Color iconColor{1, 1, 1, 1};
+  Color outline{0, 0, 0, 0};
+
+ private:
+  float fill_ = 1;
+};
+
+// Decoded RGBA pixels, 8 bits a channel, rows top to bottom.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;
+  std::uint64_t version = 0;  // changes when the pixels change, so a renderer re-uploads
+  bool empty() const { return width <= 0 || height <= 0; }
+};
+
+class RawImage : public UiElement {
+  RUMBLE_COMPONENT(RawImage)
+ public:
+  std::shared_ptr<const Picture> picture;
+  void setPicture(std::shared_ptr<const Picture> p) { picture = std::move(p); }
+};
+
+// What a button press calls: a named operation of a component (with an optional argument), or a function.
+struct UiBinding {
+  Ref<Component> target;
+  std::string operation;
+  std::string argument;
+  std::function<void()> fn;
+  explicit operator bool() const { return static_cast<bool>(fn) || static_cast<bool>(target); }
+};
+
+class Button : public UiElement {
+  RUMBLE_COMPONENT(Button)
+ public:
+  bool interactable = true;
+  UiBinding onClick;
+  Color pressedColor{0.8f, 0.8f, 0.8f, 1};
+  Color disabledColor{0.5f, 0.5f, 0.5f, 1};
+  // Presses the button: calls its binding when it is shown, enabled and interactable. False otherwise.
+  bool press();
+  void bind(Component& target, std::string operation, std::string argument = {});
+  void bind(std::function<void()> fn) { onClick = {nullptr, {}, {}, std::move(fn)}; }
+  // The renderer shows the pressed look for a moment after a press.
+  double lastPressRealTime = -1;
+};
+
+namespace ui {
+// Every shown button under the pointer, topmost last, for `screen` pixels.
+std::vector<Button*> buttonsAt(World& world, Vec2 point, Vec2 screen, Rect safeInsets = {});
+}  // namespace ui
+
+}  // namespace rumble
