@@ -1,6 +1,43 @@
 #pragma once
+// The program: options, the game's boot into a world, and the two ways to run it.
+#include <cstdint>
+#include <optional>
+#include <string>
 
 namespace rumble {
-// The whole program: parses the command line, then plays windowed or headless.
+
+class World;
+
+struct AppOptions {
+  bool headless = false;
+  bool bot = false;
+  std::string script;        // scenario file (headless)
+  std::string record;        // write the input this run received as a replayable script
+  std::string dataDir;       // saved progress, settings and the log; SDL's preference path when empty
+  std::string assetDir;      // assets/ by default
+  std::string configUrl;     // remote configuration endpoint; none by default (offline)
+  std::uint64_t seed = 1;
+  double dt = 1.0 / 60.0;    // fixed frame duration of headless runs
+  std::optional<std::uint64_t> frames;  // stop after this many frames
+  std::optional<int> level;  // start "GamePlay" straight at this level
+  std::optional<int> fighter;
+  std::string screenshot;    // windowed: write a PNG of the frame at `screenshotAt` seconds, then quit
+  double screenshotAt = 3.0;
+  int width = 1280, height = 720;
+  bool fullscreen = false;
+};
+
+// Parses the command line. Returns an exit code when the program should stop at once (--help, errors).
+std::optional<int> parseArgs(int argc, char** argv, AppOptions& out);
+
+// Installs the real services for these options and registers every scene of the game with the world.
+void bootGame(World& world, const AppOptions& options);
+// The name of the first scene (the boot screen), or "GamePlay" when --level is given.
+std::string firstScene(const AppOptions& options);
+
+int runHeadless(const AppOptions& options);
+int runWindowed(const AppOptions& options);
+
 int runApp(int argc, char** argv);
+
 }  // namespace rumble
