@@ -1,0 +1,5 @@
+#include "app/bot.h"
+
+namespace rumble {
+void Bot::step(World&) {}
+}  // namespace rumble
