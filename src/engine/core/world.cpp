@@ -289,6 +289,8 @@ void World::runStarts() {
   if (pendingStart_.empty()) return;
   auto batch = std::move(pendingStart_);
   pendingStart_.clear();
+  // Starts come in creation order, whatever order the load-time work queued them in.
+  std::sort(batch.begin(), batch.end(), [](Component* a, Component* b) { return a->worldIndex_ < b->worldIndex_; });
   for (auto* c : batch) {
     if (!c || c->destroyed_ || c->started_) continue;
     if (c->isActiveAndEnabled()) {
