@@ -100,6 +100,8 @@ class AppServices {
   virtual std::string packageIdentifier() const = 0;
   virtual std::string storeHost() const = 0;  // e.g. "https://play.example.com"
   virtual void quit() = 0;
+  // True once quit() has been asked for; the program's loop ends then.
+  virtual bool quitRequested() const = 0;
   virtual std::shared_ptr<Download> downloadPicture(const std::string& url) = 0;
 };
 

@@ -99,9 +99,10 @@ class OfflineApp final : public AppServices {
   }
   std::string packageIdentifier() const override { return "com.korvane.streetrumble"; }
   std::string storeHost() const override { return "https://play.google.com"; }
-  void quit() override { quitRequested = true; }
+  void quit() override { quit_ = true; }
+  bool quitRequested() const override { return quit_; }
   std::shared_ptr<Download> downloadPicture(const std::string&) override { return std::make_shared<FailedDownload>(); }
-  bool quitRequested = false;
+  bool quit_ = false;
 };
 
 struct Registry {
