@@ -161,6 +161,7 @@ void World::destroyNow(GameObject& o) {
     c->life_.reset();
     components_[c->worldIndex_] = nullptr;
     ++nullComponents_;
+    if (!c->started_) std::erase(pendingStart_, c.get());
   }
   if (o.parent_) {
     auto& sib = o.parent_->children_;
@@ -192,7 +193,6 @@ void World::compactComponents() {
   if (nullComponents_ > 0) {
     std::erase(components_, nullptr);
     for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->worldIndex_ = i;
-    std::erase_if(pendingStart_, [](Component* c) { return c == nullptr; });
     nullComponents_ = 0;
   }
 }

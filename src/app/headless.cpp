@@ -1,0 +1,170 @@
+// The headless runner: the same game with no window and no sound device, driven by a scenario script,
+// the bot, or both. Tests, benchmarks and bug reports all go through here.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/app.h"
+#include "app/bot.h"
+#include "app/script.h"
+#include "content/scenes.h"
+#include "game/state/constants.h"
+#include "game/state/game_data.h"
+#include "platform/log.h"
+#include "platform/services.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+
+namespace rumble {
+namespace {
+
+using json = nlohmann::json;
+
+json sceneState(World& world) {
+  json j;
+  j["scene"] = world.sceneName();
+  j["frame"] = world.clock().frameCount();
+  j["time"] = world.clock().time();
+  j["timeScale"] = world.clock().timeScale();
+  j["match"] = {{"selectedLevel", Constants::selectedLevel},
+                {"selectedMission", Constants::selectedMission},
+                {"selectedCharacter", Constants::selectedCharacter},
+                {"totalEnemies", Constants::totalEnemies},
+                {"enemiesKilled", Constants::enemiesKilled},
+                {"isEscapeLevel", Constants::isEscapeLevel},
+                {"levelComplete", Constants::levelComplete}};
+  KeyValueStore& s = Services::store();
+  json saved = {{"TotalReward", GameData::GetRewardCoin()},
+                {"currentLevel", GameData::GetCurrentLevel()},
+                {"currentMission", GameData::GetCurrentMission()},
+                {"ins", s.getInt("ins", 0)}};
+  for (int i = 1; i <= 9; ++i) {
+    std::string key = "P" + std::to_string(i);
+    if (s.hasKey(key)) saved[key] = s.getInt(key, 0);
+  }
+  j["saved"] = saved;
+  json extra = json::parse(content::describeScene(world), nullptr, false);
+  if (!extra.is_discarded() && extra.is_object() && !extra.empty()) j[world.sceneName()] = extra;
+  return j;
+}
+
+json describeObject(World& world, const std::string& path) {
+  json j;
+  j["path"] = path;
+  GameObject* o = world.find(path);
+  j["found"] = o != nullptr;
+  if (!o) return j;
+  j["shown"] = o->activeInHierarchy();
+  if (auto* t = o->getComponent<Text>()) j["text"] = t->text;
+  if (auto* i = o->getComponent<Image>()) j["fill"] = i->fill();
+  if (auto* b = o->getComponent<Button>()) j["interactable"] = b->interactable;
+  if (!j.contains("text"))
+    if (auto* label = o->findChild("Label"))
+      if (auto* t = label->getComponent<Text>()) j["text"] = t->text;
+  return j;
+}
+
+// The end screen the level is showing, or empty while it plays.
+std::string levelScreen(World& world) {
+  if (world.sceneName() != "GamePlay") return {};
+  json extra = json::parse(content::describeScene(world), nullptr, false);
+  if (extra.is_discarded() || !extra.contains("screen") || !extra["screen"].is_string()) return {};
+  return extra["screen"].get<std::string>();
+}
+
+}  // namespace
+
+int runHeadless(const AppOptions& options) {
+  World world(WorldConfig{options.seed});
+  bootGame(world, options);
+
+  Script script;
+  if (!options.script.empty()) {
+    std::ifstream in(options.script);
+    if (!in) {
+      logError("cannot read the scenario " + options.script);
+      return 2;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string err;
+    if (!Script::parse(ss.str(), script, &err)) {
+      logError(options.script + ":" + err);
+      return 2;
+    }
+  }
+
+  std::ofstream record;
+  if (!options.record.empty()) {
+    record.open(options.record);
+    record << "# recorded input of a Street Rumble run (replay with --script)\n";
+  }
+  std::uint64_t framesSinceRecord = 0;
+  auto recordLine = [&](const std::string& line) {
+    if (!record.is_open()) return;
+    if (framesSinceRecord > 0) record << "frames " << framesSinceRecord << "\n";
+    framesSinceRecord = 0;
+    record << line << "\n";
+  };
+
+  std::string first = firstScene(options);
+  if (!world.loadSceneNow(first)) return 2;
+
+  Bot bot;
+  bool botOn = options.bot;
+  // Played with the bot and no script or level: go through the front end into the highest unlocked level.
+  const bool autoPlay = options.bot && options.script.empty() && !options.level;
+  bool enteredLevel = world.sceneName() == "GamePlay";
+  std::uint64_t frame = 0;
+  const std::uint64_t limit = options.frames.value_or(options.script.empty() ? 60ull * 60 * 20 : ~0ull);
+  std::uint64_t endFrames = 0;  // frames since an end screen came up (bot runs stop shortly after)
+  int exitCode = 0;
+
+  auto step = [&]() -> bool {
+    if (botOn) bot.step(world);
+    world.frame(options.dt);
+    ++frame;
+    ++framesSinceRecord;
+    if (world.sceneName() == "GamePlay") enteredLevel = true;
+    return frame < limit && !Services::app().quitRequested();
+  };
+
+  ScriptRunner runner(world, script, options.dt);
+  runner.onState = [&] { std::cout << sceneState(world).dump() << std::endl; };
+  runner.onPrint = [&](const std::string& path) { std::cout << describeObject(world, path).dump() << std::endl; };
+  runner.onBot = [&](bool on) { botOn = on; };
+  runner.onRecord = recordLine;
+
+  if (!script.lines.empty()) {
+    exitCode = runner.run([&] { return step(); });
+  } else {
+    while (frame < limit) {
+      if (autoPlay && world.sceneName() == "MenuScene") {
+        Constants::selectedLevel = GameData::GetCurrentLevel();
+        logInfo("bot: playing level " + std::to_string(Constants::selectedLevel));
+        world.loadScene("LoadingScene");
+      }
+      if (!step()) break;
+      if (botOn && enteredLevel) {
+        std::string screen = levelScreen(world);
+        if (!screen.empty() && ++endFrames > 60) {
+          logInfo("bot: the level ended with the " + screen + " screen");
+          exitCode = screen == "complete" ? 0 : 1;
+          break;
+        }
+        if (enteredLevel && world.sceneName() != "GamePlay" && world.sceneName() != "LoadingScene") {
+          logError("bot: the level was left for " + world.sceneName());
+          exitCode = 1;
+          break;
+        }
+      }
+    }
+  }
+  if (framesSinceRecord > 0 && record.is_open()) record << "frames " << framesSinceRecord << "\n";
+  if (record.is_open()) record << "quit\n";
+  return exitCode;
+}
+
+}  // namespace rumble

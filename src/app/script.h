@@ -1,0 +1,58 @@
+#pragma once
+// Scenario scripts: one command a line, '#' starts a comment.
+//   wait SECONDS            run frames of the fixed duration adding up to SECONDS (they run while paused too)
+//   frames N                run N frames
+//   scene NAME              load a scene now
+//   call Type.Op [ARG]      call an operation on the scene's single Type (or Type@ObjectName.Op)
+//   click PATH              press a UI button by its object path (it must be shown and interactable)
+//   input NAME              a named input button goes down in the next frame
+//   axis NAME VALUE         hold an input axis at VALUE
+//   save KEY VALUE          write a saved integer
+//   state                   print the scene, the match state and the saved progress as one JSON line
+//   print PATH              print an object's shown flag and text, fill or interactable flag as JSON
+//   expect PATH WHAT        stop with a failure unless WHAT holds: shown, hidden, missing, text=..., fill=...
+//   expect scene NAME       ... unless the current scene is NAME
+//   expect saved KEY VALUE  ... unless the saved integer KEY is VALUE
+//   bot on|off              the simple player takes over the controls, or lets go
+//   quit                    end the run
+// A line that cannot be read stops the run with its line number and exit code 2; a failed expect or a
+// refused click ends it with exit code 1.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace rumble {
+
+class World;
+
+struct ScriptLine {
+  int number = 0;
+  std::string command;
+  std::vector<std::string> args;
+  std::string rest;  // everything after the command, as written
+};
+
+struct Script {
+  std::vector<ScriptLine> lines;
+  static bool parse(const std::string& text, Script& out, std::string* error);
+};
+
+class ScriptRunner {
+ public:
+  ScriptRunner(World& world, const Script& script, double dt) : world_(world), script_(script), dt_(dt) {}
+  // Runs the script; `step` runs one frame and returns false when the run must stop. Returns the exit code.
+  int run(const std::function<bool()>& step);
+
+  std::function<void()> onState;
+  std::function<void(const std::string&)> onPrint;
+  std::function<void(bool)> onBot;
+  std::function<void(const std::string&)> onRecord;  // input lines, for --record
+
+ private:
+  bool exec(const ScriptLine& line, const std::function<bool()>& step, int& exitCode);
+  World& world_;
+  const Script& script_;
+  double dt_;
+};
+
+}  // namespace rumble
