@@ -1,0 +1,54 @@
+// The headless runner itself: scripts, their errors, and what a run keeps across restarts.
+#include "scenario_util.h"
+
+namespace rumble::testing {
+namespace {
+
+TEST(Runner, AnswersHelpAndVersion) {
+  TempDir d;
+  auto r = runScenario("", {"--version"}, d.str());
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find("rumble "), std::string::npos);
+  r = runScenario("", {"--help"}, d.str());
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find("--headless"), std::string::npos);
+  r = runScenario("", {"--level", "x"}, d.str());
+  EXPECT_EQ(r.exitCode, 2);
+}
+
+TEST(Runner, ABadLineStopsTheRunWithItsNumber) {
+  struct Case {
+    const char* script;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"state\nwait 0.1\njump high\n", ":3: unknown command"},
+      {"wait soon\n", ":1: expected a number"},
+      {"# a comment\n\nsave TotalReward lots\n", ":3: expected a whole number"},
+  };
+  for (const Case& c : cases) {
+    TempDir d;
+    auto r = runScenario(c.script, {}, d.str());
+    EXPECT_EQ(r.exitCode, 2) << c.script;
+    EXPECT_TRUE(r.logHas(c.message)) << r.log;
+    EXPECT_TRUE(r.stateLines().empty()) << "nothing runs before the script is read whole";
+  }
+}
+
+TEST(Runner, WaitCountsFramesAndSavedValuesSurviveARestart) {
+  TempDir d;
+  auto r = runScenario("wait 0.5\nstate\nsave TotalReward 250\nexpect saved TotalReward 250\nquit\n", {"--dt", "0.05"},
+                       d.str());
+  ASSERT_EQ(r.exitCode, 0) << r.log;
+  auto lines = r.stateLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("\"frame\":10"), std::string::npos) << lines[0];
+  r = runScenario("expect saved TotalReward 250\n", {}, d.str());
+  EXPECT_EQ(r.exitCode, 0) << r.log;
+  r = runScenario("expect saved TotalReward 1\n", {}, d.str());
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.logHas("expected saved TotalReward = 1, is 250")) << r.log;
+}
+
+}  // namespace
+}  // namespace rumble::testing
