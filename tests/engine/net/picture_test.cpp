@@ -1,0 +1,74 @@
+// Decoding outside pictures: the header is checked first, and anything doubtful is refused.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/net/picture.h"
+#include "engine/net/test_support.h"
+
+namespace rumble {
+namespace {
+
+// A PNG whose header claims w x h; the pixel data is not there.
+std::string pngHeaderOnly(std::uint32_t w, std::uint32_t h) {
+  std::string png = testing::makePng(1, 1);
+  auto put = [&](std::size_t at, std::uint32_t v) {
+    png[at] = static_cast<char>(v >> 24);
+    png[at + 1] = static_cast<char>(v >> 16);
+    png[at + 2] = static_cast<char>(v >> 8);
+    png[at + 3] = static_cast<char>(v);
+  };
+  put(16, w);  // IHDR width and height follow the 8-byte signature and the chunk's length and type
+  put(20, h);
+  return png.substr(0, 33);
+}
+
+TEST(Picture, DecodesAValidPngToRgba) {
+  auto pic = net::decodePicture(testing::makePng(3, 2, 10, 20, 30));
+  ASSERT_TRUE(pic);
+  EXPECT_EQ(pic->width, 3);
+  EXPECT_EQ(pic->height, 2);
+  ASSERT_EQ(pic->rgba.size(), 3u * 2 * 4);
+  EXPECT_EQ(pic->rgba[0], 10);
+  EXPECT_EQ(pic->rgba[1], 20);
+  EXPECT_EQ(pic->rgba[2], 30);
+  EXPECT_EQ(pic->rgba[3], 255);
+}
+
+TEST(Picture, AcceptsTheLargestAllowedSide) {
+  auto pic = net::decodePicture(testing::makePng(2048, 1));
+  ASSERT_TRUE(pic);
+  EXPECT_EQ(pic->width, 2048);
+}
+
+struct Bad {
+  const char* name;
+  std::string bytes;
+};
+void PrintTo(const Bad& b, std::ostream* os) { *os << b.name; }
+struct PictureRefused : ::testing::TestWithParam<Bad> {};
+TEST_P(PictureRefused, GivesNullAndAReason) {
+  std::string why;
+  EXPECT_EQ(net::decodePicture(GetParam().bytes, &why), nullptr);
+  EXPECT_FALSE(why.empty());
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PictureRefused,
+    ::testing::Values(Bad{"Empty", ""}, Bad{"NotAPicture", "<html><body>nope</body></html>"},
+                      Bad{"Truncated", testing::makePng(64, 64).substr(0, 60)},
+                      Bad{"HugeInItsHeader", pngHeaderOnly(100000, 100000)},
+                      Bad{"WiderThanTheLimit", pngHeaderOnly(2049, 16)},
+                      Bad{"FileTooLarge", testing::makePng(4, 4) + std::string(net::kMaxPictureBytes, '\0')}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Picture, PlaceholderIsAFlatOpaqueGrey) {
+  auto p = net::placeholderPicture();
+  ASSERT_FALSE(p->empty());
+  for (std::size_t i = 0; i < p->rgba.size(); i += 4) {
+    EXPECT_EQ(p->rgba[i], p->rgba[i + 1]);
+    EXPECT_EQ(p->rgba[i + 3], 255);
+  }
+}
+
+}  // namespace
+}  // namespace rumble
