@@ -1,0 +1,37 @@
+#pragma once
+// The engine's own options, kept in a small "key = value" text file beside the progress database.
+// Not saved progress: deleting the file only brings the defaults back.
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace rumble {
+
+struct Settings {
+  float musicVolume = 1.0f;    // "music_volume", 0..1
+  float effectsVolume = 1.0f;  // "effects_volume", 0..1
+  bool fullscreen = false;     // "fullscreen"
+  std::string quality = "high";  // "quality": "low" or "high"
+  int frameCap = 60;           // "frame_cap": 30 or 60 frames a second
+  bool leaderboardSignedIn = true;  // "leaderboard_signed_in"
+  std::string storeHost = "https://play.google.com";  // "store_host": scheme and host of the store links
+  std::string packageId = "com.korvane.streetrumble";  // "package_id"
+  std::string configUrl;       // "config_url": remote configuration endpoint; empty means offline
+
+  // Keys this build does not know, with their values as read, so that a save keeps them.
+  std::vector<std::pair<std::string, std::string>> otherKeys;
+
+  bool shadows() const { return quality == "high"; }
+  float renderScale() const { return quality == "high" ? 1.0f : 0.75f; }
+
+  // <dataDir>/settings.cfg
+  static std::string pathIn(const std::string& dataDir);
+  // A missing file gives the defaults quietly. A value that does not parse or is out of range gives that
+  // option's default, with one warning line.
+  static Settings load(const std::string& path);
+  // Writes a temporary file beside `path`, flushes it and renames it over, so a crash leaves either the
+  // old file or the new one. False, with an error line, when it could not be written.
+  bool save(const std::string& path) const;
+};
+
+}  // namespace rumble
