@@ -4,7 +4,6 @@
 #include "app/app.h"
 #include "content/scenes.h"
 #include "engine/storage/leaderboard.h"
-#include "engine/storage/settings.h"
 #include "engine/storage/sqlite_store.h"
 #include "platform/assets.h"
 #include "platform/log.h"
@@ -18,10 +17,9 @@ void bootGame(World& world, const AppOptions& options) {
   const std::string dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
-  Settings settings = Settings::load(Settings::pathIn(dataDir));
 
   Services::setStore(openProgressStore(dataDir));
-  Services::setLeaderboard(openLocalLeaderboard(dataDir, settings.leaderboardSignedIn));
+  Services::setLeaderboard(openLocalLeaderboard(dataDir, true));
 
   content::registerScenes(world);
 }
