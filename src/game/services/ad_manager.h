@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/scene.h"
+#include "platform/services.h"
 
 namespace rumble {
 
@@ -24,8 +25,6 @@ class AdMAnagerRemote : public Component {
   std::string CorvoInterstitialID;
   std::string CorvoRewaredID;
 
-  ~AdMAnagerRemote() override;
-
   // The kept manager, or null (also once its object has been destroyed).
   static AdMAnagerRemote* instance();
 
@@ -38,7 +37,7 @@ class AdMAnagerRemote : public Component {
   void showRewardedVideo();
 
   // Called by the remote configuration service and the ads kit.
-  void onConfigFetched();
+  void onConfigFetched(const RemoteConfig::Response& response);
   void onInterstitialClosed();
   void onRewardedClosed(bool completed, const std::string& advertiser);
 
@@ -51,6 +50,7 @@ class AdMAnagerRemote : public Component {
 
  private:
   static Ref<AdMAnagerRemote>& instanceRef();
+  RemoteConfig* registeredWith_ = nullptr;  // the service holding our fetch handler, if any
   int fetchHandlerId_ = -1;
 };
 
