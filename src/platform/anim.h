@@ -2,6 +2,7 @@
 // Animation state machines driven by named parameters. The component holds the parameters and the
 // name of the machine it plays (a data file under assets/anim/); the animation system advances its
 // states, poses the object's named children and fires animation events (named operations).
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -9,12 +10,14 @@
 
 namespace rumble {
 
+struct AnimRuntime;  // the animation system's per-animator data
+
 class Animator : public Component {
   RUMBLE_COMPONENT(Animator)
  public:
   explicit Animator(std::string machine = {}) : machine(std::move(machine)) {}
   std::string machine;  // asset path, e.g. "anim/fighter"
-  float speed = 1.0f;
+  float speed = 1.0f;   // on top of game time: time scale 0 freezes every machine
 
   void setBool(const std::string& name, bool value) { bools_[name] = value; }
   bool getBool(const std::string& name) const;
@@ -34,8 +37,8 @@ class Animator : public Component {
   // Animation system side.
   const std::string& currentState() const { return state_; }
   void setCurrentState(std::string s) { state_ = std::move(s); }
-  float stateTime = 0;  // seconds into the current state's clip
-  void* runtime = nullptr;  // the system's per-machine data
+  float stateTime = 0;  // seconds into the current state's clip (wrapped for a looping clip)
+  std::shared_ptr<AnimRuntime> runtime;
 
  private:
   std::unordered_map<std::string, bool> bools_, triggers_;
