@@ -14,6 +14,8 @@ class NavHooks {
   virtual ~NavHooks() = default;
   virtual void agentChanged(NavAgent&) = 0;  // enabled, disabled, settings or destination
   virtual void agentRemoved(NavAgent&) = 0;
+  // A surface appeared, went or was switched: the mesh is checked again when agents next need it.
+  virtual void surfacesChanged() = 0;
 };
 NavHooks* navHooks(World& world);
 
@@ -25,6 +27,11 @@ class NavSurface : public Component {
   NavSurface(Kind k, Vec3 size) : kind(k), size(size) {}
   Kind kind;
   Vec3 size;  // full box extents, centred on the object, in world axes (boxes are not rotated)
+
+  // Changing kind or size on a live surface counts once it is switched off and on again.
+  void onEnable() override;
+  void onDisable() override;
+  void onDestroy() override;
 };
 
 class NavAgent : public Component {

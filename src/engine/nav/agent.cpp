@@ -38,4 +38,14 @@ void NavAgent::onDestroy() {
   if (auto* h = navHooks(world())) h->agentRemoved(*this);
 }
 
+void NavSurface::onEnable() {
+  if (auto* h = navHooks(world())) h->surfacesChanged();
+}
+void NavSurface::onDisable() {
+  if (auto* h = navHooks(world())) h->surfacesChanged();
+}
+void NavSurface::onDestroy() {
+  if (auto* h = navHooks(world())) h->surfacesChanged();
+}
+
 }  // namespace rumble

@@ -1,0 +1,515 @@
+// Navigation: the mesh comes from the scene's NavSurface boxes, lazily, and Detour's crowd moves the agents.
+//
+// Destinations change every frame (opponents chase the fighter, traffic feeds the next waypoint), so a new
+// destination near the old one moves the end of the agent's path corridor along the mesh instead of
+// planning a new path; a full plan happens only when that move is blocked or the destination jumps.
+#include "engine/nav/nav_system.h"
+
+#include <DetourAlloc.h>
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/log.h"
+
+namespace rumble {
+
+namespace {
+
+constexpr int kQueryNodes = 2048;
+constexpr int kMinCrowdCapacity = 64;
+constexpr float kMinCrowdRadius = 0.6f;
+// How far a destination may move from the corridor's end and still be followed by sliding that end.
+constexpr float kRetargetReach = 3.0f;
+// An unreachable destination (partial path) is planned again at most this often.
+constexpr float kPartialReplanSeconds = 0.5f;
+constexpr float kTeleportEpsilonSq = 1e-8f;
+
+Vec3 vec(const float* v) { return {v[0], v[1], v[2]}; }
+float flatDistSq(const float* a, const float* b) {
+  const float dx = a[0] - b[0], dz = a[2] - b[2];
+  return dx * dx + dz * dz;
+}
+float finiteOr(float v, float fallback, float lo) { return std::isfinite(v) ? std::max(v, lo) : fallback; }
+
+bool pathInFlight(unsigned char state) {
+  return state == DT_CROWDAGENT_TARGET_REQUESTING || state == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+         state == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+}
+
+}  // namespace
+
+struct NavSystem::Impl {
+  struct AgentRecord {
+    NavAgent* agent = nullptr;
+    int idx = -1;  // crowd slot, -1 while not in the crowd
+    Vec3 written{};  // where we last put the object; anything else moving it is a teleport
+    std::uint32_t version = 0;
+    bool wantMove = false;  // `requested` still has to reach the crowd
+    Vec3 requested{};
+    Vec3 target{};  // the requested destination on the mesh
+    bool holding = false;  // within stopping distance: held still until the destination moves off
+    float sinceReplan = 1e9f;
+    bool warnedOffMesh = false;
+  };
+
+  NavBuildSettings settings;
+  std::string cacheFolder;
+  Stats stats;
+
+  bool checkMesh = true;
+  bool haveKey = false;
+  std::uint64_t meshKey = 0;
+  bool haveFailed = false;
+  std::uint64_t failedKey = 0;
+
+  dtNavMesh* mesh = nullptr;
+  dtNavMeshQuery* query = nullptr;
+  dtCrowd* crowd = nullptr;
+  int capacity = 0;
+  float crowdRadius = 0;
+  dtQueryFilter filter;
+  float meshCentre[3]{}, meshHalf[3]{};
+
+  std::vector<AgentRecord> records;
+
+  // Most agents of a frame ask for the same point (the fighter): project it once.
+  bool memoValid = false;
+  Vec3 memoIn{};
+  float memoOut[3]{};
+  dtPolyRef memoRef = 0;
+
+  ~Impl() {
+    dropMesh();
+    for (auto& r : records) r.agent->slot = -1;
+  }
+
+  // --- mesh --------------------------------------------------------------------------------------
+
+  void dropMesh() {
+    for (auto& r : records) {
+      r.idx = -1;
+      r.holding = false;
+    }
+    if (crowd) dtFreeCrowd(crowd);
+    if (query) dtFreeNavMeshQuery(query);
+    if (mesh) dtFreeNavMesh(mesh);
+    crowd = nullptr;
+    query = nullptr;
+    mesh = nullptr;
+    capacity = 0;
+    crowdRadius = 0;
+    memoValid = false;
+    haveKey = false;
+  }
+
+  std::vector<NavBox> gatherSurfaces(World& world) {
+    std::vector<NavBox> boxes;
+    int bad = 0;
+    for (auto* s : world.findObjectsOfType<NavSurface>()) {
+      if (!s->isActiveAndEnabled()) continue;
+      NavBox b{s->kind, s->gameObject().position(), s->size};
+      if (!b.centre.isFinite() || !b.size.isFinite() || b.size.x < 0 || b.size.y < 0 || b.size.z < 0) {
+        ++bad;
+        continue;
+      }
+      boxes.push_back(b);
+    }
+    if (bad > 0) logWarning("navigation: left out " + std::to_string(bad) + " surfaces with a bad position or size");
+    return boxes;
+  }
+
+  bool useBlob(const NavBlob& blob) {
+    auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(blob.size()), DT_ALLOC_PERM));
+    if (!data) return false;
+    std::memcpy(data, blob.data(), blob.size());
+    dtNavMesh* nm = dtAllocNavMesh();
+    if (!nm || dtStatusFailed(nm->init(data, static_cast<int>(blob.size()), DT_TILE_FREE_DATA))) {
+      dtFree(data);
+      if (nm) dtFreeNavMesh(nm);
+      return false;
+    }
+    dtNavMeshQuery* q = dtAllocNavMeshQuery();
+    if (!q || dtStatusFailed(q->init(nm, kQueryNodes))) {
+      if (q) dtFreeNavMeshQuery(q);
+      dtFreeNavMesh(nm);
+      return false;
+    }
+    mesh = nm;
+    query = q;
+    const dtMeshTile* tile = static_cast<const dtNavMesh*>(mesh)->getTile(0);
+    stats.polygons = tile && tile->header ? tile->header->polyCount : 0;
+    if (tile && tile->header) {
+      for (int i = 0; i < 3; ++i) {
+        meshCentre[i] = 0.5f * (tile->header->bmin[i] + tile->header->bmax[i]);
+        meshHalf[i] = 0.5f * (tile->header->bmax[i] - tile->header->bmin[i]);
+      }
+    }
+    return true;
+  }
+
+  void refreshMesh(World& world) {
+    checkMesh = false;
+    std::vector<NavBox> boxes = gatherSurfaces(world);
+    if (boxes.empty()) {  // nothing marked: nothing to build, and agents stand
+      dropMesh();
+      return;
+    }
+    const std::uint64_t key = navCacheKey(boxes, settings);
+    if (mesh && haveKey && key == meshKey) return;
+    if (haveFailed && key == failedKey) {  // already reported once
+      dropMesh();
+      return;
+    }
+    dropMesh();
+
+    NavMeshCache& cache = NavMeshCache::process();
+    NavMeshCache::Found found = cache.find(key, cacheFolder);
+    if (found.data && useBlob(*found.data)) {
+      if (found.source == NavMeshCache::Source::Memory) ++stats.memoryCacheLoads;
+      else ++stats.diskCacheLoads;
+      logInfo(std::string("navigation: mesh of ") + std::to_string(stats.polygons) + " polygons loaded from the " +
+              (found.source == NavMeshCache::Source::Memory ? "memory" : "disk") + " cache");
+    } else {
+      if (found.data) logWarning("navigation: a cached mesh would not load; building it again");
+      NavBuildResult built = buildNavMesh(boxes, settings);
+      if (!built.data || !useBlob(*built.data)) {
+        ++stats.failedBuilds;
+        haveFailed = true;
+        failedKey = key;
+        logError("navigation: the mesh build failed: " +
+                 (built.error.empty() ? std::string("Detour refused the built data") : built.error));
+        return;
+      }
+      ++stats.builds;
+      stats.lastBuildMs = built.milliseconds;
+      char ms[32];
+      std::snprintf(ms, sizeof ms, "%.1f", built.milliseconds);
+      logInfo("navigation: mesh of " + std::to_string(built.polygons) + " polygons built from " +
+              std::to_string(boxes.size()) + " surfaces in " + ms + " ms");
+      cache.store(key, built.data, cacheFolder);
+    }
+    haveKey = true;
+    meshKey = key;
+  }
+
+  // --- crowd -------------------------------------------------------------------------------------
+
+  void makeCrowd(int cap, float radius) {
+    for (auto& r : records) {
+      r.idx = -1;
+      r.holding = false;
+    }
+    if (crowd) dtFreeCrowd(crowd);
+    crowd = dtAllocCrowd();
+    if (!crowd || !crowd->init(cap, radius, mesh)) {
+      logError("navigation: could not make a crowd of " + std::to_string(cap) + " agents");
+      if (crowd) dtFreeCrowd(crowd);
+      crowd = nullptr;
+      capacity = 0;
+      return;
+    }
+    capacity = cap;
+    crowdRadius = radius;
+    dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
+    avoid.velBias = 0.5f;
+    avoid.adaptiveDivs = 5;
+    avoid.adaptiveRings = 2;
+    avoid.adaptiveDepth = 2;
+    crowd->setObstacleAvoidanceParams(0, &avoid);
+    filter = *crowd->getFilter(0);
+  }
+
+  void ensureCrowd(int needed, float maxRadius) {
+    if (crowd && needed <= capacity && maxRadius <= crowdRadius) return;
+    int cap = std::max(capacity, kMinCrowdCapacity);
+    while (cap < needed) cap *= 2;
+    makeCrowd(cap, std::max({crowdRadius, maxRadius, kMinCrowdRadius}));
+  }
+
+  static dtCrowdAgentParams paramsFor(const NavAgent& a) {
+    dtCrowdAgentParams p{};
+    p.radius = finiteOr(a.radius, 0.4f, 0.0f);
+    p.height = finiteOr(a.height, 1.8f, 0.01f);
+    p.maxAcceleration = finiteOr(a.acceleration, 8.0f, 0.0f);
+    p.maxSpeed = finiteOr(a.speed, 3.5f, 0.0f);
+    p.collisionQueryRange = std::max(p.radius, 0.1f) * 12.0f;
+    p.pathOptimizationRange = std::max(p.radius, 0.1f) * 30.0f;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                    DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    p.obstacleAvoidanceType = 0;
+    p.queryFilterType = 0;
+    p.separationWeight = 2.0f;
+    return p;
+  }
+
+  // The nearest point of the mesh, searching wider until the whole mesh is covered (`nearOnly` stops early).
+  bool project(Vec3 in, dtPolyRef& ref, float* out, bool nearOnly = false) {
+    if (memoValid && in == memoIn) {
+      ref = memoRef;
+      dtVcopy(out, memoOut);
+      return true;
+    }
+    const float p[3] = {in.x, in.y, in.z};
+    float whole[3];
+    for (int i = 0; i < 3; ++i) whole[i] = std::fabs(p[i] - meshCentre[i]) + meshHalf[i] + 1.0f;
+    const float stages[3][3] = {{2, 4, 2}, {16, 32, 16}, {whole[0], whole[1], whole[2]}};
+    for (int s = 0; s < (nearOnly ? 2 : 3); ++s) {
+      ref = 0;
+      if (dtStatusSucceed(query->findNearestPoly(p, stages[s], &filter, &ref, out)) && ref) {
+        memoValid = true;
+        memoIn = in;
+        memoRef = ref;
+        dtVcopy(memoOut, out);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  bool addToCrowd(AgentRecord& r) {
+    NavAgent& a = *r.agent;
+    GameObject& o = a.gameObject();
+    dtPolyRef ref = 0;
+    float p[3];
+    if (!project(o.position(), ref, p, true)) {
+      if (!r.warnedOffMesh) logWarning("navigation: the agent on " + o.name() + " is too far from the mesh to move");
+      r.warnedOffMesh = true;
+      r.written = o.position();
+      r.version = o.transformVersion();
+      return false;
+    }
+    dtCrowdAgentParams params = paramsFor(a);
+    r.idx = crowd->addAgent(p, &params);
+    if (r.idx < 0) return false;
+    r.warnedOffMesh = false;
+    r.holding = false;
+    r.sinceReplan = 1e9f;
+    r.written = vec(p);
+    r.version = o.transformVersion();
+    r.wantMove = a.hasDestination() && !a.isStopped();
+    r.requested = a.destination();
+    return true;
+  }
+
+  void removeFromCrowd(AgentRecord& r) {
+    if (r.idx >= 0 && crowd) crowd->removeAgent(r.idx);
+    r.idx = -1;
+    r.holding = false;
+  }
+
+  void applyDestination(AgentRecord& r) {
+    dtCrowdAgent* ag = crowd->getEditableAgent(r.idx);
+    dtPolyRef ref = 0;
+    float p[3];
+    if (!project(r.requested, ref, p)) {
+      r.wantMove = false;
+      return;
+    }
+    r.target = vec(p);
+    if (r.holding) {
+      const float stop = r.agent->stoppingDistance;
+      if (flatDistSq(ag->npos, p) <= stop * stop) {
+        r.wantMove = false;
+        return;
+      }
+      r.holding = false;
+    } else if (ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
+      if (!ag->partial && flatDistSq(p, ag->targetPos) <= kRetargetReach * kRetargetReach &&
+          ag->corridor.moveTargetPosition(p, query, &filter) && flatDistSq(ag->corridor.getTarget(), p) < 1e-6f) {
+        ag->targetRef = ag->corridor.getLastPoly();
+        dtVcopy(ag->targetPos, p);
+        r.wantMove = false;
+        return;
+      }
+      if (ag->partial && r.sinceReplan < kPartialReplanSeconds) return;  // try again a little later
+    } else if (pathInFlight(ag->targetState)) {
+      return;  // let the plan in flight land, then slide its end to the newest destination
+    }
+    crowd->requestMoveTarget(r.idx, ref, p);
+    r.sinceReplan = 0;
+    r.wantMove = false;
+  }
+
+  void sync(AgentRecord& r, float dt) {
+    NavAgent& a = *r.agent;
+    if (!a.isActiveAndEnabled()) {
+      removeFromCrowd(r);
+      return;
+    }
+    GameObject& o = a.gameObject();
+    if (r.idx >= 0 && o.transformVersion() != r.version) {
+      if ((o.position() - r.written).lengthSquared() > kTeleportEpsilonSq) removeFromCrowd(r);  // moved by hand
+      else r.version = o.transformVersion();
+    }
+    bool fresh = false;
+    if (r.idx < 0) {
+      // An agent that stood off the mesh tries again once something moves it.
+      if (r.warnedOffMesh && o.transformVersion() == r.version) return;
+      if (!addToCrowd(r)) return;
+      fresh = true;
+    }
+    if (a.takeDirty() || fresh) {
+      dtCrowdAgentParams params = paramsFor(a);
+      crowd->updateAgentParameters(r.idx, &params);
+      if (a.isStopped()) {
+        crowd->resetMoveTarget(r.idx);
+        dtCrowdAgent* ag = crowd->getEditableAgent(r.idx);
+        dtVset(ag->vel, 0, 0, 0);
+        dtVset(ag->dvel, 0, 0, 0);
+        dtVset(ag->nvel, 0, 0, 0);
+        r.wantMove = false;
+        r.holding = false;
+      } else if (a.hasDestination()) {
+        r.wantMove = true;
+        r.requested = a.destination();
+      }
+    }
+    if (r.wantMove) applyDestination(r);
+    r.sinceReplan += dt;
+  }
+
+  static void turnToward(GameObject& o, Vec3 velocity, float maxDegrees) {
+    const Vec3 flat{velocity.x, 0, velocity.z};
+    if (flat.lengthSquared() < 1e-4f || maxDegrees <= 0) return;
+    const Quat want = Quat::lookRotation(flat);
+    const Quat now = o.rotation();
+    const float angle = angleBetween(now, want);
+    if (angle < 1e-3f) return;
+    o.setRotation(angle <= maxDegrees ? want : slerp(now, want, maxDegrees / angle));
+  }
+
+  float remainingFor(const dtCrowdAgent* ag, const AgentRecord& r) const {
+    if (r.holding) return distance(vec(ag->npos), r.target);
+    if (pathInFlight(ag->targetState)) return distance(vec(ag->npos), vec(ag->targetPos));
+    if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) return 0;
+    float sum = 0;
+    const float* from = ag->npos;
+    for (int i = 0; i < ag->ncorners; ++i) {
+      sum += dtVdist(from, &ag->cornerVerts[i * 3]);
+      from = &ag->cornerVerts[i * 3];
+    }
+    const bool reachesEnd = ag->ncorners > 0 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END);
+    if (!reachesEnd) sum += dtVdist(from, ag->targetPos);
+    return sum;
+  }
+
+  void writeBack(AgentRecord& r, float dt) {
+    NavAgent& a = *r.agent;
+    if (r.idx < 0) {
+      a.report({}, 0);
+      return;
+    }
+    const dtCrowdAgent* ag = crowd->getAgent(r.idx);
+    const Vec3 np = vec(ag->npos);
+    const Vec3 v = vec(ag->vel);
+    GameObject& o = a.gameObject();
+    if (dt > 0) {
+      if (!(o.position() == np)) o.setPosition(np);
+      if (a.updateRotation) turnToward(o, v, a.angularSpeed * dt);
+      r.written = np;
+      r.version = o.transformVersion();
+    }
+    const float remaining = remainingFor(ag, r);
+    a.report(v, remaining);
+    const float stop = a.stoppingDistance;
+    // Brake early enough that the agent comes to rest at the stopping distance, not past it.
+    const float speedNow = std::sqrt(v.x * v.x + v.z * v.z);
+    const float braking = ag->params.maxAcceleration > 0 ? speedNow * speedNow / (2 * ag->params.maxAcceleration) : 0;
+    if (stop > 0 && !r.holding && !r.wantMove && ag->targetState == DT_CROWDAGENT_TARGET_VALID && !ag->partial &&
+        remaining <= stop + braking) {
+      const float still[3] = {0, 0, 0};
+      crowd->requestMoveVelocity(r.idx, still);
+      r.holding = true;
+    }
+  }
+
+  void lateStep(World& world, float dt) {
+    if (records.empty()) return;
+    int active = 0;
+    float maxRadius = 0;
+    for (auto& r : records)
+      if (r.agent->isActiveAndEnabled()) {
+        ++active;
+        maxRadius = std::max(maxRadius, finiteOr(r.agent->radius, 0.4f, 0.0f));
+      }
+    if (active > 0 && checkMesh) refreshMesh(world);
+    if (!mesh) {
+      for (auto& r : records) r.agent->report({}, 0);
+      return;
+    }
+    ensureCrowd(active, maxRadius);
+    if (!crowd) return;
+    for (auto& r : records) sync(r, dt);
+    if (dt > 0) crowd->update(dt, nullptr);
+    for (auto& r : records) writeBack(r, dt);
+  }
+};
+
+// --- the system --------------------------------------------------------------------------------
+
+NavSystem::NavSystem(NavBuildSettings settings) : impl_(std::make_unique<Impl>()) { impl_->settings = settings; }
+NavSystem::~NavSystem() = default;
+
+void NavSystem::lateStep(World& world, float deltaSeconds) { impl_->lateStep(world, deltaSeconds); }
+
+void NavSystem::sceneLoaded(World& world) {
+  impl_->checkMesh = true;
+  for (auto* a : world.findObjectsOfType<NavAgent>())
+    if (a->slot < 0) agentChanged(*a);
+}
+
+void NavSystem::agentChanged(NavAgent& agent) {
+  auto& recs = impl_->records;
+  if (agent.slot >= 0) return;  // known; its dirty flag carries the change
+  agent.slot = static_cast<int>(recs.size());
+  Impl::AgentRecord r;
+  r.agent = &agent;
+  recs.push_back(r);
+}
+
+void NavSystem::agentRemoved(NavAgent& agent) {
+  auto& recs = impl_->records;
+  const int slot = agent.slot;
+  if (slot < 0 || slot >= static_cast<int>(recs.size()) || recs[slot].agent != &agent) return;
+  impl_->removeFromCrowd(recs[slot]);
+  recs[slot] = recs.back();
+  recs[slot].agent->slot = slot;
+  recs.pop_back();
+  agent.slot = -1;
+}
+
+void NavSystem::surfacesChanged() { impl_->checkMesh = true; }
+
+void NavSystem::setCacheFolder(std::string folder) { impl_->cacheFolder = std::move(folder); }
+const NavBuildSettings& NavSystem::settings() const { return impl_->settings; }
+void NavSystem::setSettings(const NavBuildSettings& settings) {
+  impl_->settings = settings;
+  impl_->checkMesh = true;
+}
+const NavSystem::Stats& NavSystem::stats() const { return impl_->stats; }
+bool NavSystem::hasMesh() const { return impl_->mesh != nullptr; }
+
+std::optional<Vec3> NavSystem::nearestPoint(Vec3 p) {
+  if (!impl_->query) return std::nullopt;
+  dtPolyRef ref = 0;
+  float out[3];
+  if (!impl_->project(p, ref, out)) return std::nullopt;
+  return vec(out);
+}
+
+void installNavigation(World& world) {
+  if (world.system<NavSystem>()) return;
+  auto sys = std::make_unique<NavSystem>();
+  NavSystem& ref = *sys;
+  world.addSystem(std::move(sys));
+  for (auto* a : world.findObjectsOfType<NavAgent>())
+    if (a->slot < 0) ref.agentChanged(*a);
+}
+
+}  // namespace rumble
