@@ -1,0 +1,174 @@
+#include "game/level/level_details.h"
+
+#include <cmath>
+#include <functional>
+#include <string_view>
+
+#include "platform/assets.h"
+
+namespace rumble {
+namespace {
+
+// One entry of a key table: the key, whether a file must have it, and how it is read.
+template <class T>
+struct Field {
+  std::string_view key;
+  bool required;
+  std::function<void(T&, const AssetNode&)> read;
+};
+
+// Reads every key of `node` through `table`: an unknown key or a missing required one is a fault.
+template <class T>
+void readTable(T& out, const AssetNode& node, const std::vector<Field<T>>& table) {
+  if (!node.isObject()) {
+    node.fail(node.exists() ? "expected an object" : "missing");
+    return;
+  }
+  for (const std::string& key : node.keys()) {
+    bool known = false;
+    for (const auto& f : table) known = known || f.key == key;
+    if (!known) node[key].fail("unknown key");
+  }
+  for (const auto& f : table) {
+    if (node.has(f.key))
+      f.read(out, node[f.key]);
+    else if (f.required)
+      node[f.key].fail("missing");
+  }
+}
+
+void readPosition(LevelPoint& p, const AssetNode& n) { p.position = n.getVec3(); }
+void readRotation(LevelPoint& p, const AssetNode& n) { p.rotation = n.getRotation(); }
+
+float positiveFloat(const AssetNode& n, float fallback) {
+  float v = n.getFloat(fallback);
+  if (n.isNumber() && !(v > 0)) {
+    n.fail("must be greater than 0");
+    return fallback;
+  }
+  return v;
+}
+
+const std::vector<Field<LevelPoint>>& pointTable() {
+  static const std::vector<Field<LevelPoint>> t = {
+      {"position", true, readPosition},
+      {"rotation", false, readRotation},
+  };
+  return t;
+}
+
+const std::vector<Field<EnemyData>>& enemyTable() {
+  static const std::vector<Field<EnemyData>> t = {
+      {"position", true, [](EnemyData& e, const AssetNode& n) { readPosition(e, n); }},
+      {"rotation", false, [](EnemyData& e, const AssetNode& n) { readRotation(e, n); }},
+      {"health", true, [](EnemyData& e, const AssetNode& n) { e.health = positiveFloat(n, e.health); }},
+      {"reward", false, [](EnemyData& e, const AssetNode& n) { e.reward = n.getInt(); }},
+  };
+  return t;
+}
+
+const std::vector<Field<GangstersData>>& gangsterTable() {
+  static const std::vector<Field<GangstersData>> t = {
+      {"position", true, [](GangstersData& g, const AssetNode& n) { readPosition(g, n); }},
+      {"rotation", false, [](GangstersData& g, const AssetNode& n) { readRotation(g, n); }},
+      {"health", true, [](GangstersData& g, const AssetNode& n) { g.health = positiveFloat(n, g.health); }},
+  };
+  return t;
+}
+
+template <class T>
+std::vector<T> readList(const AssetNode& n, const std::vector<Field<T>>& table) {
+  std::vector<T> out;
+  if (!n.isArray()) {
+    n.fail("expected a list");
+    return out;
+  }
+  for (std::size_t i = 0; i < n.size(); ++i) {
+    T item;
+    readTable(item, n[i], table);
+    out.push_back(item);
+  }
+  return out;
+}
+
+const std::vector<Field<LevelDetails>>& levelTable() {
+  using D = LevelDetails;
+  static const std::vector<Field<D>> t = {
+      {"type", true,
+       [](D&, const AssetNode& n) {
+         if (n.getString() != "LevelDetails" && n.isString()) n.fail("not a level description");
+       }},
+      {"street", true,
+       [](D& d, const AssetNode& n) {
+         d.street = n.getString();
+         if (n.isString() && d.street.empty()) n.fail("must name a street");
+       }},
+      {"player", true, [](D& d, const AssetNode& n) { readTable(d.player, n, pointTable()); }},
+      {"enemies", false, [](D& d, const AssetNode& n) { d.enemies = readList(n, enemyTable()); }},
+      {"gangsters", false, [](D& d, const AssetNode& n) { d.gangsters = readList(n, gangsterTable()); }},
+      {"timer", true, [](D& d, const AssetNode& n) { d.timer = positiveFloat(n, d.timer); }},
+      {"reward", true,
+       [](D& d, const AssetNode& n) {
+         d.reward = n.getInt();
+         if (d.reward < 0) {
+           n.fail("must not be negative");
+           d.reward = 0;
+         }
+       }},
+      {"finish", false,
+       [](D& d, const AssetNode& n) {
+         LevelPoint p;
+         readTable(p, n, pointTable());
+         d.finish = p;
+       }},
+      {"cameraPositions", false, [](D& d, const AssetNode& n) { d.cameraPositions = readList(n, pointTable()); }},
+      {"isEscapelevel", false, [](D& d, const AssetNode& n) { d.isEscapelevel = n.getBool(); }},
+      {"mainString", true,
+       [](D& d, const AssetNode& n) {
+         if (!n.isArray()) {
+           n.fail("expected a list of texts");
+           return;
+         }
+         for (std::size_t i = 0; i < n.size(); ++i) d.mainString.push_back(n[i].getString());
+       }},
+  };
+  return t;
+}
+
+LevelDetails::LoadResult readDoc(const std::shared_ptr<AssetDoc>& doc) {
+  LevelDetails::LoadResult r;
+  auto details = std::make_shared<LevelDetails>();
+  AssetNode root = doc->root();
+  // A file of another type counts as missing: nothing else in it is worth reading.
+  if (root.isObject() && root["type"].isString() && root["type"].getString() != "LevelDetails") {
+    root["type"].fail("not a level description");
+  } else {
+    readTable(*details, root, levelTable());
+    if (doc->ok() && details->enemies.empty() && details->gangsters.empty())
+      root["enemies"].fail("a level needs at least one enemy or gangster");
+  }
+  if (!doc->ok()) {
+    r.error = doc->errors().front();
+    return r;
+  }
+  r.details = std::move(details);
+  return r;
+}
+
+}  // namespace
+
+std::string LevelDetails::pathFor(int level) { return "LevelDetails/lvl" + std::to_string(level); }
+
+LevelDetails::LoadResult LevelDetails::load(const std::string& path) {
+  auto doc = Assets::load(path);
+  if (!doc) return {nullptr, {}};  // the asset loader has already named the file and the fault
+  return readDoc(doc);
+}
+
+LevelDetails::LoadResult LevelDetails::parse(const std::string& text, const std::string& name) {
+  auto doc = Assets::parse(text, name);
+  if (!doc) return {nullptr, {}};
+  return readDoc(doc);
+}
+
+}  // namespace rumble
