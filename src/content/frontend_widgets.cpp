@@ -1,0 +1,94 @@
+#include "content/frontend_widgets.h"
+
+#include <algorithm>
+
+namespace rumble::content::frontend {
+
+namespace {
+constexpr Color kSkyTop{0.05f, 0.06f, 0.16f, 1};
+constexpr Color kSkyGlow{0.36f, 0.12f, 0.34f, 1};
+constexpr Color kBuilding{0.09f, 0.08f, 0.16f, 1};
+constexpr Color kBuildingNear{0.06f, 0.05f, 0.1f, 1};
+constexpr Color kWindow{1.0f, 0.82f, 0.36f, 0.9f};
+constexpr Color kStreet{0.12f, 0.12f, 0.14f, 1};
+}  // namespace
+
+GameObject& makeBackdrop(GameObject& canvas) {
+  GameObject& back = makePanel(canvas, "Backdrop", UiLayout::fill(), kSkyTop, 0);
+  makePanel(back, "Glow", {{0, 0.45f}, {1, 0.8f}, {0.5f, 0.5f}, {}, {}}, kSkyGlow, 0);
+  makeCircle(back, "Moon", UiLayout::at({0.82f, 0.16f}, {130, 130}), {0.98f, 0.93f, 0.78f, 1});
+  // Two rows of buildings; heights and widths are fixed so every run looks the same.
+  struct Block {
+    float x, w, h;
+  };
+  static constexpr Block kFar[] = {{0.02f, 0.09f, 0.36f}, {0.12f, 0.07f, 0.46f}, {0.2f, 0.1f, 0.3f},
+                                   {0.31f, 0.06f, 0.52f}, {0.62f, 0.08f, 0.42f}, {0.71f, 0.1f, 0.33f},
+                                   {0.82f, 0.07f, 0.5f},  {0.9f, 0.09f, 0.38f}};
+  static constexpr Block kNear[] = {{0.0f, 0.12f, 0.26f}, {0.14f, 0.1f, 0.2f}, {0.38f, 0.11f, 0.24f},
+                                    {0.52f, 0.08f, 0.18f}, {0.74f, 0.13f, 0.22f}, {0.89f, 0.11f, 0.28f}};
+  auto row = [&](const char* prefix, const Block* blocks, int n, Color color, float baseY) {
+    for (int i = 0; i < n; ++i) {
+      const Block& b = blocks[i];
+      GameObject& bld = makePanel(back, prefix + std::to_string(i + 1),
+                                  {{b.x, baseY - b.h}, {b.x + b.w, baseY}, {0.5f, 0.5f}, {}, {}}, color, 4);
+      // A few lit windows in a grid, every other one dark.
+      for (int wy = 0; wy < 4; ++wy)
+        for (int wx = 0; wx < 3; ++wx) {
+          if ((wx + wy + i) % 3 == 0) continue;
+          float fx = 0.2f + 0.3f * static_cast<float>(wx), fy = 0.12f + 0.16f * static_cast<float>(wy);
+          makePanel(bld, "Window", {{fx, fy}, {fx + 0.14f, fy + 0.07f}, {0.5f, 0.5f}, {}, {}}, kWindow, 2);
+        }
+    }
+  };
+  row("Far", kFar, 8, kBuilding, 0.86f);
+  row("Near", kNear, 6, kBuildingNear, 0.88f);
+  GameObject& street = makePanel(back, "Street", {{0, 0.86f}, {1, 1}, {0.5f, 0.5f}, {}, {}}, kStreet, 0);
+  for (int i = 0; i < 8; ++i) {
+    float x = 0.04f + 0.125f * static_cast<float>(i);
+    makePanel(street, "Stripe", {{x, 0.45f}, {x + 0.06f, 0.55f}, {0.5f, 0.5f}, {}, {}}, palette::kAccent, 2);
+  }
+  return back;
+}
+
+GameObject& makeCircle(GameObject& parent, std::string name, UiLayout layout, Color color) {
+  return makePanel(parent, std::move(name), layout, color, std::min(layout.size.x, layout.size.y) / 2);
+}
+
+GameObject& makeCoin(GameObject& parent, std::string name, UiLayout layout) {
+  GameObject& coin = makeCircle(parent, std::move(name), layout, {0.78f, 0.52f, 0.06f, 1});
+  UiLayout inner = UiLayout::at({0.5f, 0.5f}, {layout.size.x * 0.72f, layout.size.y * 0.72f});
+  makeCircle(coin, "Face", inner, palette::kAccent);
+  makeText(coin, "Sign", "$", UiLayout::fill(), layout.size.y * 0.55f, {0.6f, 0.38f, 0.02f, 1});
+  return coin;
+}
+
+GameObject& makeLoadingBlock(GameObject& parent, UiLayout layout, Image** fill, Text** percent) {
+  GameObject& bar = makeBar(parent, "LoadingBar", layout, palette::kAccent);
+  Image* fillImage = bar.findChild("Fill")->getComponent<Image>();
+  fillImage->setFill(0);
+  UiLayout textAt = layout;
+  textAt.offset.y += layout.size.y + 10;
+  textAt.size = {layout.size.x, 60};
+  textAt.pivot = {0.5f, 0};
+  Text* text = makeText(parent, "Percent", "0%", textAt, 44).getComponent<Text>();
+  if (fill) *fill = fillImage;
+  if (percent) *percent = text;
+  return bar;
+}
+
+GameObject& makeGlassButton(GameObject& parent, std::string name, UiLayout layout) {
+  GameObject& o = makePanel(parent, std::move(name), layout, {0, 0, 0, 0}, 22);
+  auto& b = o.addComponent<Button>();
+  b.layout = layout;
+  b.color = {1, 1, 1, 0};
+  return o;
+}
+
+void blockPresses(GameObject& object, UiLayout layout) {
+  auto& b = object.addComponent<Button>();
+  b.layout = layout;
+  b.color = {1, 1, 1, 0};
+  b.pressedColor = {1, 1, 1, 1};
+}
+
+}  // namespace rumble::content::frontend
