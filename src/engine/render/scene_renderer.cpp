@@ -1,0 +1,545 @@
+#include "engine/render/scene_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "engine/render/scene_shaders.h"
+#include "platform/log.h"
+#include "platform/render.h"
+
+namespace rumble {
+
+namespace {
+
+constexpr float kFogDensity = 0.0065f;
+
+int patternId(const std::string& name) {
+  if (name.empty()) return 0;
+  if (name == "windows") return 1;
+  if (name == "road") return 2;
+  if (name == "bricks") return 3;
+  static std::set<std::string> warned;
+  if (warned.insert(name).second) logWarning("render: unknown pattern \"" + name + "\" drawn plain");
+  return 0;
+}
+
+Vec3 toVec(Color c) { return {c.r, c.g, c.b}; }
+Vec3 mixv(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+
+float hashf(std::uint32_t x) {
+  x ^= x >> 16;
+  x *= 0x7feb352dU;
+  x ^= x >> 15;
+  x *= 0x846ca68bU;
+  x ^= x >> 16;
+  return static_cast<float>(x & 0xffffff) / static_cast<float>(0x1000000);
+}
+
+void setVec3(gl::Program& p, const char* name, Vec3 v) { gl::Uniform3f(p.uniform(name), v.x, v.y, v.z); }
+
+}  // namespace
+
+Camera* findMainCamera(World& world) {
+  for (Camera* c : world.findObjectsOfType<Camera>())
+    if (c->isMain && c->isActiveAndEnabled()) return c;
+  return nullptr;
+}
+
+ViewInfo viewFor(World& world, float aspect) {
+  ViewInfo v;
+  Camera* cam = findMainCamera(world);
+  if (!cam) return v;
+  GameObject& o = cam->gameObject();
+  v.valid = true;
+  v.position = o.position();
+  Quat r = o.rotation().normalized();
+  v.forward = r.rotate({0, 0, -1});
+  v.right = r.rotate({1, 0, 0});
+  v.up = r.rotate({0, 1, 0});
+  v.view = Mat4::trs(v.position, r, {1, 1, 1}).inverse();
+  float nearZ = std::max(0.01f, cam->nearClip), farZ = std::max(nearZ + 1.0f, cam->farClip);
+  float fov = std::clamp(cam->fieldOfView(), 5.0f, 170.0f);
+  v.proj = Mat4::perspective(fov, aspect > 0 ? aspect : 1.0f, nearZ, farZ);
+  v.viewProj = v.proj * v.view;
+  v.clear = cam->clearColor;
+  return v;
+}
+
+SceneRenderer::~SceneRenderer() {
+  if (sceneFbo_) gl::DeleteFramebuffers(1, &sceneFbo_);
+  if (sceneDepth_) gl::DeleteRenderbuffers(1, &sceneDepth_);
+  if (shadowFbo_) gl::DeleteFramebuffers(1, &shadowFbo_);
+}
+
+bool SceneRenderer::init() {
+  if (!mesh_.build("mesh", shaders::kMeshVertex, shaders::kMeshFragment)) return false;
+  if (!shadow_.build("shadow", shaders::kShadowVertex, shaders::kShadowFragment)) return false;
+  if (!sky_.build("sky", shaders::kSkyVertex, shaders::kSkyFragment)) return false;
+  if (!particle_.build("particle", shaders::kParticleVertex, shaders::kParticleFragment)) return false;
+  if (!blit_.build("blit", shaders::kBlitVertex, shaders::kBlitFragment)) return false;
+
+  instanceBuffer_.create();
+  for (int s = 0; s < kShapeCount; ++s) {
+    MeshData data = buildShape(static_cast<MeshShape>(s));
+    ShapeMesh& m = shapes_[static_cast<std::size_t>(s)];
+    m.vao.create();
+    m.vbo.create();
+    m.ibo.create();
+    gl::BindVertexArray(m.vao.id);
+    gl::BindBuffer(GL_ARRAY_BUFFER, m.vbo.id);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                   data.vertices.data(), GL_STATIC_DRAW);
+    gl::EnableVertexAttribArray(0);
+    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(0));
+    gl::EnableVertexAttribArray(1);
+    gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                            reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    gl::EnableVertexAttribArray(2);
+    gl::VertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                            reinterpret_cast<void*>(offsetof(MeshVertex, side)));
+    gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo.id);
+    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
+                   data.indices.data(), GL_STATIC_DRAW);
+    m.indexCount = static_cast<GLsizei>(data.indices.size());
+    gl::BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id);
+    for (GLuint a = 3; a <= 9; ++a) {
+      gl::EnableVertexAttribArray(a);
+      gl::VertexAttribDivisor(a, 1);
+    }
+  }
+
+  particleVao_.create();
+  particleQuad_.create();
+  particleBuffer_.create();
+  gl::BindVertexArray(particleVao_.id);
+  const float corners[8] = {-1, -1, 1, -1, 1, 1, -1, 1};
+  gl::BindBuffer(GL_ARRAY_BUFFER, particleQuad_.id);
+  gl::BufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+  gl::EnableVertexAttribArray(0);
+  gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  gl::BindBuffer(GL_ARRAY_BUFFER, particleBuffer_.id);
+  gl::EnableVertexAttribArray(1);
+  gl::VertexAttribDivisor(1, 1);
+  gl::EnableVertexAttribArray(2);
+  gl::VertexAttribDivisor(2, 1);
+  emptyVao_.create();
+  gl::BindVertexArray(0);
+  return true;
+}
+
+// --- gathering -------------------------------------------------------------------------------
+
+void SceneRenderer::collect(World& world, Vec3 eye) {
+  matrixCache_.clear();
+  std::array<std::vector<Instance>, kShapeCount * 2> casters, others;
+  for (MeshRenderer* mr : world.findObjectsOfType<MeshRenderer>()) {
+    if (!mr->isActiveAndEnabled()) continue;
+    const GameObject& o = mr->gameObject();
+    auto it = matrixCache_.find(&o);
+    if (it == matrixCache_.end()) it = matrixCache_.emplace(&o, o.worldMatrix()).first;
+    const Mat4& w = it->second;
+    Instance in;
+    std::memcpy(in.model, w.m, sizeof in.model);
+    Vec3 c = w.transformPoint(mr->offset);
+    in.model[12] = c.x;
+    in.model[13] = c.y;
+    in.model[14] = c.z;
+    auto colLen = [&](int i) { return Vec3{w.m[i * 4], w.m[i * 4 + 1], w.m[i * 4 + 2]}.length(); };
+    in.color[0] = mr->color.r;
+    in.color[1] = mr->color.g;
+    in.color[2] = mr->color.b;
+    in.color[3] = mr->color.a;
+    in.size[0] = mr->size.x;
+    in.size[1] = mr->size.y;
+    in.size[2] = mr->size.z;
+    in.size[3] = mr->emissive;
+    in.scale[0] = colLen(0);
+    in.scale[1] = colLen(1);
+    in.scale[2] = colLen(2);
+    in.scale[3] = static_cast<float>(patternId(mr->pattern));
+    bool translucent = mr->color.a < 0.995f;
+    std::size_t key = static_cast<std::size_t>(mr->shape) * 2 + (translucent ? 1 : 0);
+    if (key >= casters.size()) continue;
+    (mr->castShadow && !translucent ? casters : others)[key].push_back(in);
+  }
+  instances_.clear();
+  groups_.clear();
+  for (std::size_t key = 0; key < casters.size(); ++key) {
+    if (casters[key].empty() && others[key].empty()) continue;
+    Group g;
+    g.shape = static_cast<int>(key / 2);
+    g.translucent = (key % 2) == 1;
+    g.first = instances_.size();
+    g.casters = casters[key].size();
+    instances_.insert(instances_.end(), casters[key].begin(), casters[key].end());
+    instances_.insert(instances_.end(), others[key].begin(), others[key].end());
+    g.count = instances_.size() - g.first;
+    groups_.push_back(g);
+  }
+  // Opaque groups first, translucent ones after.
+  std::stable_sort(groups_.begin(), groups_.end(), [](const Group& a, const Group& b) {
+    return a.translucent < b.translucent;
+  });
+
+  gl::BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id);
+  std::size_t bytes = instances_.size() * sizeof(Instance);
+  if (bytes > instanceCapacity_) {
+    instanceCapacity_ = std::max<std::size_t>(bytes * 3 / 2, 64 * sizeof(Instance));
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_DYNAMIC_DRAW);
+  }
+  if (bytes) gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
+
+  // Lights: the first directional light is the sun; the point lights nearest the middle of the view.
+  sunDir_ = Vec3{0.45f, 0.8f, 0.4f}.normalized();
+  sunColor_ = {1.0f, 0.95f, 0.86f};
+  bool haveSun = false;
+  struct Point {
+    Vec3 pos;
+    float range;
+    Vec3 color;
+  };
+  std::vector<Point> points;
+  for (Light* l : world.findObjectsOfType<Light>()) {
+    if (!l->isActiveAndEnabled()) continue;
+    if (l->kind == Light::Kind::Directional) {
+      if (haveSun) continue;
+      haveSun = true;
+      Vec3 f = l->gameObject().forward();
+      if (f.lengthSquared() > 1e-8f) sunDir_ = (-f).normalized();
+      sunColor_ = toVec(l->color) * std::max(0.0f, l->intensity);
+    } else {
+      points.push_back({l->gameObject().position(), std::max(0.1f, l->range), toVec(l->color) * l->intensity});
+    }
+  }
+  std::sort(points.begin(), points.end(), [&](const Point& a, const Point& b) {
+    return (a.pos - eye).lengthSquared() - a.range * a.range < (b.pos - eye).lengthSquared() - b.range * b.range;
+  });
+  if (points.size() > 8) points.resize(8);
+  pointPos_.clear();
+  pointColor_.clear();
+  for (const Point& p : points) {
+    pointPos_.insert(pointPos_.end(), {p.pos.x, p.pos.y, p.pos.z, p.range});
+    pointColor_.insert(pointColor_.end(), {p.color.x, p.color.y, p.color.z, 1});
+  }
+}
+
+void SceneRenderer::collectParticles(World& world, double time) {
+  additive_.clear();
+  blended_.clear();
+  for (ParticleEffect* fx : world.findObjectsOfType<ParticleEffect>()) {
+    if (!fx->isActiveAndEnabled()) continue;
+    Vec3 c = fx->gameObject().position();
+    float R = std::max(0.05f, fx->radius);
+    int n = std::clamp(fx->count, 0, 512);
+    auto seedBase = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(fx) >> 4);
+    for (int i = 0; i < n; ++i) {
+      std::uint32_t s = seedBase * 7919u + static_cast<std::uint32_t>(i) * 104729u;
+      float h1 = hashf(s), h2 = hashf(s + 1), h3 = hashf(s + 2), h4 = hashf(s + 3);
+      float ang = h1 * 2 * kPi;
+      Vec3 dir{std::cos(ang), 0, std::sin(ang)};
+      Particle p{};
+      auto put = [&](Vec3 pos, float size, Color col, std::vector<Particle>& out) {
+        p.posSize[0] = pos.x;
+        p.posSize[1] = pos.y;
+        p.posSize[2] = pos.z;
+        p.posSize[3] = size;
+        p.color[0] = col.r;
+        p.color[1] = col.g;
+        p.color[2] = col.b;
+        p.color[3] = col.a;
+        out.push_back(p);
+      };
+      switch (fx->kind) {
+        case ParticleEffect::Kind::Fire: {
+          float period = 0.7f + 0.5f * h2;
+          float ph = static_cast<float>(std::fmod(time / period + h3, 1.0));
+          Vec3 pos = c + dir * (R * 0.55f * (1 - ph) * h4) + Vec3{0, ph * R * 2.4f, 0};
+          Color col{1.0f, 0.85f - 0.6f * ph, 0.3f - 0.25f * ph, 0.85f * (1 - ph)};
+          put(pos, R * (0.55f - 0.35f * ph), col, additive_);
+          break;
+        }
+        case ParticleEffect::Kind::Smoke: {
+          float period = 2.2f + 1.2f * h2;
+          float ph = static_cast<float>(std::fmod(time / period + h3, 1.0));
+          Vec3 pos = c + dir * (R * 0.6f * h4 + ph * R * 0.8f) + Vec3{0, ph * R * 4.0f, 0};
+          float g = 0.25f + 0.15f * h4;
+          put(pos, R * (0.4f + 0.9f * ph), {g, g, g, 0.45f * (1 - ph) * std::min(1.0f, ph * 6)}, blended_);
+          break;
+        }
+        case ParticleEffect::Kind::Blood: {
+          float period = 0.6f + 0.3f * h2;
+          float ph = static_cast<float>(std::fmod(time / period + h3, 1.0));
+          Vec3 out = (dir + Vec3{0, 0.6f + h4, 0}).normalized();
+          Vec3 pos = c + out * (R * 1.6f * ph) + Vec3{0, -R * 2.0f * ph * ph, 0};
+          put(pos, R * (0.16f + 0.1f * h4), {0.55f, 0.02f, 0.03f, 0.95f * (1 - ph * ph)}, blended_);
+          break;
+        }
+        case ParticleEffect::Kind::Sparks: {
+          float period = 0.45f + 0.3f * h2;
+          float ph = static_cast<float>(std::fmod(time / period + h3, 1.0));
+          Vec3 out = (dir + Vec3{0, 0.4f + 1.2f * h4, 0}).normalized();
+          Vec3 pos = c + out * (R * 2.2f * ph) + Vec3{0, -R * 1.5f * ph * ph, 0};
+          put(pos, R * 0.07f, {1.0f, 0.9f, 0.5f, 1 - ph}, additive_);
+          break;
+        }
+      }
+    }
+  }
+}
+
+// --- drawing ---------------------------------------------------------------------------------
+
+void SceneRenderer::bindInstances(std::size_t first) {
+  gl::BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id);
+  const auto stride = static_cast<GLsizei>(sizeof(Instance));
+  std::size_t base = first * sizeof(Instance);
+  for (GLuint i = 0; i < 4; ++i)
+    gl::VertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + i * 16));
+  gl::VertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, color)));
+  gl::VertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, size)));
+  gl::VertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, scale)));
+}
+
+void SceneRenderer::drawGroups(bool shadowPass, RenderStats& stats) {
+  gl::Program& prog = shadowPass ? shadow_ : mesh_;
+  bool blending = false;
+  for (const Group& g : groups_) {
+    std::size_t count = shadowPass ? g.casters : g.count;
+    if (count == 0) continue;
+    if (!shadowPass && g.translucent != blending) {
+      blending = g.translucent;
+      if (blending) {
+        gl::Enable(GL_BLEND);
+        gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        gl::DepthMask(GL_FALSE);
+      }
+    }
+    ShapeMesh& m = shapes_[static_cast<std::size_t>(g.shape)];
+    gl::BindVertexArray(m.vao.id);
+    bindInstances(g.first);
+    gl::Uniform1i(prog.uniform("uCapsule"), g.shape == static_cast<int>(MeshShape::Capsule) ? 1 : 0);
+    gl::DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(count));
+    ++stats.drawCalls;
+  }
+  if (blending) {
+    gl::Disable(GL_BLEND);
+    gl::DepthMask(GL_TRUE);
+  }
+}
+
+void SceneRenderer::ensureTargets(int w, int h) {
+  if (w == sceneW_ && h == sceneH_ && sceneFbo_) return;
+  sceneW_ = w;
+  sceneH_ = h;
+  if (!sceneFbo_) gl::GenFramebuffers(1, &sceneFbo_);
+  if (!sceneDepth_) gl::GenRenderbuffers(1, &sceneDepth_);
+  sceneColor_.reset();
+  sceneColor_.create();
+  gl::BindTexture(GL_TEXTURE_2D, sceneColor_.id);
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl::BindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+  gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+  gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor_.id, 0);
+  gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+  if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    logError("render: the scene framebuffer is incomplete");
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void SceneRenderer::ensureShadowMap(int size) {
+  if (size == shadowSize_ && shadowFbo_) return;
+  shadowSize_ = size;
+  if (!shadowFbo_) gl::GenFramebuffers(1, &shadowFbo_);
+  shadowMap_.reset();
+  shadowMap_.create();
+  gl::BindTexture(GL_TEXTURE_2D, shadowMap_.id);
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_.id, 0);
+  GLenum none = GL_NONE;
+  gl::DrawBuffers(1, &none);
+  gl::ReadBuffer(GL_NONE);
+  if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    logError("render: the shadow framebuffer is incomplete");
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void SceneRenderer::shadowPass(const ViewInfo& view, int size, RenderStats& stats) {
+  ensureShadowMap(size);
+  // The sun's box follows the part of the street in front of the camera; it moves in whole texels so
+  // that shadow edges do not crawl while the camera moves.
+  const float radius = 32.0f;
+  Vec3 focus = view.position + view.forward * (radius * 0.6f);
+  Vec3 dir = sunDir_;
+  Vec3 up = std::fabs(dir.y) > 0.95f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
+  Mat4 lightView = Mat4::lookAt({0, 0, 0}, -dir, up);
+  Vec3 f = lightView.transformPoint(focus);
+  float texel = 2 * radius / static_cast<float>(size);
+  f.x = std::floor(f.x / texel) * texel;
+  f.y = std::floor(f.y / texel) * texel;
+  Mat4 proj = Mat4::orthographic(f.x - radius, f.x + radius, f.y - radius, f.y + radius, -f.z - 120.0f,
+                                 -f.z + 120.0f);
+  lightViewProj_ = proj * lightView;
+
+  gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  gl::Viewport(0, 0, size, size);
+  gl::DepthMask(GL_TRUE);
+  gl::ClearDepthf(1.0f);
+  gl::Clear(GL_DEPTH_BUFFER_BIT);
+  gl::Enable(GL_DEPTH_TEST);
+  gl::DepthFunc(GL_LEQUAL);
+  gl::Enable(GL_POLYGON_OFFSET_FILL);
+  gl::PolygonOffset(1.5f, 3.0f);
+  shadow_.use();
+  gl::UniformMatrix4fv(shadow_.uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj_.m);
+  drawGroups(true, stats);
+  gl::Disable(GL_POLYGON_OFFSET_FILL);
+  shadowsDrawn_ = true;
+}
+
+void SceneRenderer::render(World& world, int width, int height, const RenderQuality& quality, RenderStats& stats) {
+  if (width <= 0 || height <= 0) return;
+  float scale = std::clamp(quality.renderScale, 0.25f, 1.0f);
+  int sw = std::max(1, static_cast<int>(std::lround(width * scale)));
+  int sh = std::max(1, static_cast<int>(std::lround(height * scale)));
+  ensureTargets(sw, sh);
+  ViewInfo view = viewFor(world, static_cast<float>(width) / static_cast<float>(height));
+  gl::Disable(GL_CULL_FACE);
+  gl::Disable(GL_BLEND);
+  gl::Disable(GL_SCISSOR_TEST);
+
+  shadowsDrawn_ = false;
+  if (view.valid) {
+    collect(world, view.position);
+    collectParticles(world, world.clock().time());
+    stats.meshes += static_cast<int>(instances_.size());
+    bool anyCaster = std::any_of(groups_.begin(), groups_.end(), [](const Group& g) { return g.casters > 0; });
+    if (quality.shadows && anyCaster) shadowPass(view, std::clamp(quality.shadowMapSize, 256, 4096), stats);
+  }
+
+  gl::BindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+  gl::Viewport(0, 0, sw, sh);
+  gl::DepthMask(GL_TRUE);
+  gl::ClearColor(view.clear.r, view.clear.g, view.clear.b, 1);
+  gl::ClearDepthf(1.0f);
+  gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  Vec3 clear = toVec(view.clear);
+  Vec3 horizon = mixv(clear, {1, 1, 1}, 0.28f);
+  Vec3 zenith = clear * 0.72f;
+  Vec3 ground = horizon * 0.92f;  // below the horizon the sky matches the fog, so the ground's edge melts away
+
+  // Sky (or the menu backdrop when there is no camera).
+  gl::Disable(GL_DEPTH_TEST);
+  gl::DepthMask(GL_FALSE);
+  sky_.use();
+  Mat4 invVp = view.viewProj.inverse();
+  gl::UniformMatrix4fv(sky_.uniform("uInvViewProj"), 1, GL_FALSE, invVp.m);
+  setVec3(sky_, "uZenith", zenith);
+  setVec3(sky_, "uHorizon", horizon);
+  setVec3(sky_, "uGround", ground);
+  setVec3(sky_, "uSunDir", sunDir_);
+  setVec3(sky_, "uSunColor", sunColor_);
+  gl::Uniform1i(sky_.uniform("uHasCamera"), view.valid ? 1 : 0);
+  gl::BindVertexArray(emptyVao_.id);
+  gl::DrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats.drawCalls;
+  gl::DepthMask(GL_TRUE);
+
+  if (view.valid) {
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LEQUAL);
+    mesh_.use();
+    gl::UniformMatrix4fv(mesh_.uniform("uViewProj"), 1, GL_FALSE, view.viewProj.m);
+    gl::UniformMatrix4fv(mesh_.uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj_.m);
+    setVec3(mesh_, "uSunDir", sunDir_);
+    setVec3(mesh_, "uSunColor", sunColor_ * 0.85f);
+    setVec3(mesh_, "uSkyColor", mixv(clear, {1, 1, 1}, 0.35f) * 0.55f);
+    setVec3(mesh_, "uGroundColor", Vec3{0.30f, 0.27f, 0.25f} * 0.55f);
+    setVec3(mesh_, "uFogColor", horizon);
+    gl::Uniform1f(mesh_.uniform("uFogDensity"), kFogDensity);
+    setVec3(mesh_, "uCameraPos", view.position);
+    gl::Uniform1i(mesh_.uniform("uShadows"), shadowsDrawn_ ? 1 : 0);
+    gl::Uniform1f(mesh_.uniform("uShadowTexel"), 1.0f / static_cast<float>(std::max(1, shadowSize_)));
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindTexture(GL_TEXTURE_2D, shadowsDrawn_ ? shadowMap_.id : 0);
+    gl::Uniform1i(mesh_.uniform("uShadowMap"), 0);
+    int nPoints = static_cast<int>(std::min<std::size_t>(8, pointPos_.size() / 4));
+    gl::Uniform1i(mesh_.uniform("uPointCount"), nPoints);
+    if (nPoints > 0) {
+      gl::Uniform4fv(mesh_.uniform("uPointPos[0]"), nPoints, pointPos_.data());
+      gl::Uniform4fv(mesh_.uniform("uPointColor[0]"), nPoints, pointColor_.data());
+    }
+    drawGroups(false, stats);
+
+    // Particles: soft quads facing the camera, without writing depth.
+    std::size_t total = additive_.size() + blended_.size();
+    if (total) {
+      stats.particles += static_cast<int>(total);
+      gl::BindVertexArray(particleVao_.id);
+      gl::BindBuffer(GL_ARRAY_BUFFER, particleBuffer_.id);
+      std::size_t bytes = total * sizeof(Particle);
+      if (bytes > particleCapacity_) {
+        particleCapacity_ = std::max<std::size_t>(bytes * 3 / 2, 256 * sizeof(Particle));
+        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity_), nullptr, GL_DYNAMIC_DRAW);
+      }
+      gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(blended_.size() * sizeof(Particle)),
+                        blended_.data());
+      gl::BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(blended_.size() * sizeof(Particle)),
+                        static_cast<GLsizeiptr>(additive_.size() * sizeof(Particle)), additive_.data());
+      particle_.use();
+      gl::UniformMatrix4fv(particle_.uniform("uViewProj"), 1, GL_FALSE, view.viewProj.m);
+      setVec3(particle_, "uCamRight", view.right);
+      setVec3(particle_, "uCamUp", view.up);
+      setVec3(particle_, "uCameraPos", view.position);
+      setVec3(particle_, "uFogColor", horizon);
+      gl::Uniform1f(particle_.uniform("uFogDensity"), kFogDensity);
+      gl::Enable(GL_BLEND);
+      gl::DepthMask(GL_FALSE);
+      auto drawRange = [&](std::size_t first, std::size_t count) {
+        if (!count) return;
+        const auto stride = static_cast<GLsizei>(sizeof(Particle));
+        std::size_t base = first * sizeof(Particle);
+        gl::VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base));
+        gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + 16));
+        gl::DrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(count));
+        ++stats.drawCalls;
+      };
+      gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      drawRange(0, blended_.size());
+      gl::BlendFunc(GL_SRC_ALPHA, GL_ONE);
+      drawRange(blended_.size(), additive_.size());
+      gl::Disable(GL_BLEND);
+      gl::DepthMask(GL_TRUE);
+    }
+  }
+
+  // To the window, scaled up when the scene was drawn smaller.
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl::Viewport(0, 0, width, height);
+  gl::Disable(GL_DEPTH_TEST);
+  blit_.use();
+  gl::ActiveTexture(GL_TEXTURE0);
+  gl::BindTexture(GL_TEXTURE_2D, sceneColor_.id);
+  gl::Uniform1i(blit_.uniform("uImage"), 0);
+  gl::BindVertexArray(emptyVao_.id);
+  gl::DrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats.drawCalls;
+  gl::BindVertexArray(0);
+}
+
+}  // namespace rumble

@@ -1,0 +1,110 @@
+#pragma once
+// The 3D street: every MeshRenderer instanced by shape, a sun with a shadow map, point lights, particles,
+// a sky gradient and fog.
+#include <array>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/gl_util.h"
+#include "engine/render/meshes.h"
+#include "platform/camera.h"
+#include "platform/world.h"
+
+namespace rumble {
+
+struct RenderQuality {
+  bool shadows = true;
+  float renderScale = 1.0f;  // the 3D picture's resolution relative to the window (0.5 to 1)
+  int shadowMapSize = 2048;
+};
+
+struct RenderStats {
+  int drawCalls = 0;
+  int meshes = 0;
+  int particles = 0;
+  int uiQuads = 0;
+};
+
+// The view the scene is drawn from: the main camera, or none.
+struct ViewInfo {
+  bool valid = false;
+  Mat4 view, proj, viewProj;
+  Vec3 position, forward{0, 0, -1}, right{1, 0, 0}, up{0, 1, 0};
+  Color clear{0.55f, 0.72f, 0.92f, 1};
+};
+
+// The enabled Camera marked isMain on an active object (the first one), or null.
+Camera* findMainCamera(World& world);
+ViewInfo viewFor(World& world, float aspect);
+
+class SceneRenderer {
+ public:
+  SceneRenderer() = default;
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  bool init();
+  // Draws the scene into the window's framebuffer (0) of `width` x `height` pixels.
+  void render(World& world, int width, int height, const RenderQuality& quality, RenderStats& stats);
+
+ private:
+  struct Instance {
+    float model[16];
+    float color[4];
+    float size[4];   // extents, emissive
+    float scale[4];  // world scale, pattern
+  };
+  struct Group {
+    int shape = 0;
+    bool translucent = false;
+    std::size_t first = 0, count = 0, casters = 0;
+  };
+  struct ShapeMesh {
+    gl::VertexArray vao;
+    gl::Buffer vbo, ibo;
+    GLsizei indexCount = 0;
+  };
+  struct Particle {
+    float posSize[4];
+    float color[4];
+  };
+
+  void collect(World& world, Vec3 eye);
+  void collectParticles(World& world, double time);
+  void bindInstances(std::size_t first);
+  void drawGroups(bool shadowPass, RenderStats& stats);
+  void ensureTargets(int w, int h);
+  void ensureShadowMap(int size);
+  void shadowPass(const ViewInfo& view, int size, RenderStats& stats);
+
+  gl::Program mesh_, shadow_, sky_, particle_, blit_;
+  std::array<ShapeMesh, kShapeCount> shapes_;
+  gl::Buffer instanceBuffer_;
+  std::size_t instanceCapacity_ = 0;
+  std::vector<Instance> instances_;
+  std::vector<Group> groups_;
+  std::vector<Particle> additive_, blended_;
+  gl::VertexArray particleVao_, emptyVao_;
+  gl::Buffer particleQuad_, particleBuffer_;
+  std::size_t particleCapacity_ = 0;
+
+  // Offscreen targets: the scene at render scale, and the sun's depth.
+  GLuint sceneFbo_ = 0, sceneDepth_ = 0;
+  gl::Texture sceneColor_;
+  int sceneW_ = 0, sceneH_ = 0;
+  GLuint shadowFbo_ = 0;
+  gl::Texture shadowMap_;
+  int shadowSize_ = 0;
+  Mat4 lightViewProj_;
+  bool shadowsDrawn_ = false;
+
+  // Sun and point lights found this frame.
+  Vec3 sunDir_{0.45f, 0.8f, 0.4f};
+  Vec3 sunColor_{1, 0.96f, 0.9f};
+  std::vector<float> pointPos_, pointColor_;
+  std::unordered_map<const GameObject*, Mat4> matrixCache_;
+};
+
+}  // namespace rumble

@@ -1,0 +1,319 @@
+#pragma once
+// GLSL bodies of the 3D passes; gl::shaderHeader() supplies the version line for desktop or ES.
+namespace rumble::shaders {
+
+inline constexpr const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in float aSide;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iSize;   // xyz: the shape's extents, w: emissive
+layout(location = 9) in vec4 iScale;  // xyz: the object's world scale, w: pattern
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform int uCapsule;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec3 vObj;
+out vec3 vObjNormal;
+flat out vec3 vHalf;
+out vec4 vColor;
+flat out vec2 vParams;
+out vec4 vLight;
+void main() {
+  vec3 local;
+  vec3 n;
+  if (uCapsule == 1) {
+    float r = 0.5 * min(iSize.x, iSize.z);
+    float h = max(0.5 * iSize.y - r, 0.0);
+    local = aPos * 2.0 * r + vec3(0.0, aSide * h, 0.0);
+    n = aNormal;
+  } else {
+    local = aPos * iSize.xyz;
+    n = aNormal / max(abs(iSize.xyz), vec3(1e-4));
+  }
+  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  vec4 world = model * vec4(local, 1.0);
+  mat3 m = mat3(model);
+  vec3 len2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+  vNormal = normalize(m * (n / max(len2, vec3(1e-8))));
+  vWorld = world.xyz;
+  vObj = local * iScale.xyz;
+  vObjNormal = normalize(n);
+  vHalf = 0.5 * abs(iSize.xyz * iScale.xyz);
+  vColor = iColor;
+  vParams = vec2(iSize.w, iScale.w);
+  vLight = uLightViewProj * world;
+  gl_Position = uViewProj * world;
+}
+)";
+
+inline constexpr const char* kMeshFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec3 vObj;
+in vec3 vObjNormal;
+flat in vec3 vHalf;
+in vec4 vColor;
+flat in vec2 vParams;
+in vec4 vLight;
+uniform vec3 uSunDir;      // towards the sun
+uniform vec3 uSunColor;
+uniform vec3 uSkyColor;
+uniform vec3 uGroundColor;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+uniform vec3 uCameraPos;
+uniform int uShadows;
+uniform float uShadowTexel;
+uniform sampler2DShadow uShadowMap;
+uniform int uPointCount;
+uniform vec4 uPointPos[8];    // xyz position, w range
+uniform vec4 uPointColor[8];  // rgb colour x intensity
+out vec4 fragColor;
+
+float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+
+float aaStep(float edge, float x) {
+  float w = max(fwidth(x), 1e-4);
+  return smoothstep(edge - w, edge + w, x);
+}
+
+// Windows on the sides of a building, floor by floor; some are lit.
+vec3 windows(vec3 base, out float glow) {
+  glow = 0.0;
+  vec3 an = abs(vObjNormal);
+  if (an.y > 0.6) return base * 0.82;  // roof
+  float u = an.x > an.z ? vObj.z : vObj.x;
+  float v = vObj.y + vHalf.y;           // height above the bottom
+  float floorH = 3.2, bayW = 2.8;
+  vec2 cell = vec2(u / bayW, v / floorH);
+  vec2 id = floor(cell);
+  vec2 f = fract(cell);
+  float inX = aaStep(0.2, f.x) * (1.0 - aaStep(0.8, f.x));
+  float inY = aaStep(0.28, f.y) * (1.0 - aaStep(0.82, f.y));
+  float win = inX * inY;
+  if (v < 0.6 || v > 2.0 * vHalf.y - 0.9) win = 0.0;  // no windows at the pavement or the parapet
+  // A darker band at every floor line.
+  float band = 1.0 - 0.12 * (1.0 - aaStep(0.06, f.y));
+  float face = floor(vObjNormal.x * 3.0 + vObjNormal.z * 7.0 + 0.5);
+  float lit = step(0.62, hash(id + vec2(face * 17.0, 13.0)));
+  vec3 glass = mix(vec3(0.10, 0.15, 0.22), vec3(1.0, 0.82, 0.45), lit);
+  glow = win * lit * 0.85;
+  return mix(base * band, glass, win);
+}
+
+// Asphalt with a dashed centre line and edge lines, running along the longer side.
+vec3 road(vec3 base) {
+  vec3 an = abs(vObjNormal);
+  if (an.y < 0.6) return base * 0.7;
+  bool alongX = vHalf.x > vHalf.z;
+  float across = alongX ? vObj.z : vObj.x;
+  float along = alongX ? vObj.x : vObj.z;
+  float halfW = alongX ? vHalf.z : vHalf.x;
+  float grain = hash(floor(vObj.xz * 6.0)) * 0.06;
+  vec3 c = base * (0.94 + grain);
+  float centre = (1.0 - aaStep(0.09, abs(across))) * aaStep(0.45, fract(along / 6.0));
+  float edge = aaStep(halfW - 0.45, abs(across)) * (1.0 - aaStep(halfW - 0.3, abs(across)));
+  c = mix(c, vec3(0.95, 0.78, 0.2), centre);
+  c = mix(c, vec3(0.9), edge);
+  return c;
+}
+
+// Running-bond bricks on every face.
+vec3 bricks(vec3 base) {
+  vec3 an = abs(vObjNormal);
+  vec2 p = an.y > 0.6 ? vObj.xz : vec2(an.x > an.z ? vObj.z : vObj.x, vObj.y);
+  vec2 b = p / vec2(0.5, 0.22);
+  float row = floor(b.y);
+  b.x += 0.5 * mod(row, 2.0);
+  vec2 f = fract(b);
+  float mortar = (1.0 - aaStep(0.06, f.y)) + (1.0 - aaStep(0.04, f.x));
+  float tone = 0.85 + 0.25 * hash(floor(b) + vec2(row, 3.0));
+  vec3 brick = base * tone;
+  // Far away the pattern would shimmer: fade it to the average colour.
+  float fade = clamp(length(fwidth(b)) * 2.0, 0.0, 1.0);
+  vec3 c = mix(brick, vec3(0.75, 0.72, 0.68) * 0.8, clamp(mortar, 0.0, 1.0));
+  return mix(c, base * 0.92, fade);
+}
+
+float shadowAt(vec3 n) {
+  if (uShadows == 0) return 1.0;
+  vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float slope = 1.0 - clamp(dot(n, uSunDir), 0.0, 1.0);
+  float bias = 0.0008 + 0.0025 * slope;
+  float s = 0.0;
+  for (int i = -1; i <= 1; i += 2)
+    for (int j = -1; j <= 1; j += 2)
+      s += texture(uShadowMap, vec3(p.xy + vec2(float(i), float(j)) * 0.75 * uShadowTexel, p.z - bias));
+  return s * 0.25;
+}
+
+void main() {
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  vec3 base = vColor.rgb;
+  float emissive = vParams.x;
+  int pattern = int(vParams.y + 0.5);
+  float glow = 0.0;
+  if (pattern == 1) base = windows(base, glow);
+  else if (pattern == 2) base = road(base);
+  else if (pattern == 3) base = bricks(base);
+
+  float sun = max(dot(n, uSunDir), 0.0) * shadowAt(n);
+  vec3 ambient = mix(uGroundColor, uSkyColor, 0.5 + 0.5 * n.y);
+  vec3 light = ambient + uSunColor * sun;
+  for (int i = 0; i < 8; ++i) {
+    if (i >= uPointCount) break;
+    vec3 d = uPointPos[i].xyz - vWorld;
+    float dist = length(d);
+    float range = uPointPos[i].w;
+    float att = clamp(1.0 - dist / range, 0.0, 1.0);
+    att *= att;
+    light += uPointColor[i].rgb * att * (0.35 + 0.65 * max(dot(n, d / max(dist, 1e-3)), 0.0));
+  }
+  vec3 c = base * light;
+  // A little rim light keeps the fighters readable against dark streets.
+  vec3 view = normalize(uCameraPos - vWorld);
+  c += base * pow(1.0 - max(dot(n, view), 0.0), 3.0) * 0.18;
+  c = mix(c, base, clamp(emissive, 0.0, 1.0));
+  c += base * glow;
+  float dist = length(vWorld - uCameraPos);
+  float fog = 1.0 - exp(-pow(dist * uFogDensity, 2.0));
+  c = mix(c, uFogColor, clamp(fog, 0.0, 1.0));
+  fragColor = vec4(c, vColor.a);
+}
+)";
+
+inline constexpr const char* kShadowVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in float aSide;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 8) in vec4 iSize;
+uniform mat4 uLightViewProj;
+uniform int uCapsule;
+void main() {
+  vec3 local;
+  if (uCapsule == 1) {
+    float r = 0.5 * min(iSize.x, iSize.z);
+    float h = max(0.5 * iSize.y - r, 0.0);
+    local = aPos * 2.0 * r + vec3(0.0, aSide * h, 0.0);
+  } else {
+    local = aPos * iSize.xyz;
+  }
+  gl_Position = uLightViewProj * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(local, 1.0);
+}
+)";
+
+inline constexpr const char* kShadowFragment = R"(
+void main() {}
+)";
+
+// A full-screen triangle; the sky colour comes from the view ray.
+inline constexpr const char* kSkyVertex = R"(
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vNdc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform int uHasCamera;
+out vec4 fragColor;
+void main() {
+  if (uHasCamera == 0) {
+    // No camera (menus): a dark backdrop with a soft glow in the middle.
+    float r = length(vNdc * vec2(1.0, 0.8));
+    vec3 c = mix(vec3(0.16, 0.18, 0.30), vec3(0.04, 0.05, 0.09), clamp(r * 0.7, 0.0, 1.0));
+    fragColor = vec4(c, 1.0);
+    return;
+  }
+  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  float h = dir.y;
+  vec3 c = h > 0.0 ? mix(uHorizon, uZenith, pow(clamp(h, 0.0, 1.0), 0.6)) : mix(uHorizon, uGround, clamp(-h * 4.0, 0.0, 1.0));
+  float s = max(dot(dir, uSunDir), 0.0);
+  c += uSunColor * (pow(s, 600.0) * 1.2 + pow(s, 12.0) * 0.18);
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+inline constexpr const char* kParticleVertex = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iPosSize;
+layout(location = 2) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform vec3 uCamRight;
+uniform vec3 uCamUp;
+out vec2 vCorner;
+out vec4 vColor;
+out vec3 vWorld;
+void main() {
+  vec3 p = iPosSize.xyz + (uCamRight * aCorner.x + uCamUp * aCorner.y) * iPosSize.w;
+  vCorner = aCorner;
+  vColor = iColor;
+  vWorld = p;
+  gl_Position = uViewProj * vec4(p, 1.0);
+}
+)";
+
+inline constexpr const char* kParticleFragment = R"(
+in vec2 vCorner;
+in vec4 vColor;
+in vec3 vWorld;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+out vec4 fragColor;
+void main() {
+  float r = length(vCorner);
+  float a = smoothstep(1.0, 0.25, r) * vColor.a;
+  if (a <= 0.003) discard;
+  float dist = length(vWorld - uCameraPos);
+  float fog = clamp(1.0 - exp(-pow(dist * uFogDensity, 2.0)), 0.0, 1.0);
+  fragColor = vec4(mix(vColor.rgb, uFogColor, fog * 0.7), a * (1.0 - fog * 0.5));
+}
+)";
+
+// Copies the scene picture to the window, scaling it when the render scale is below one.
+inline constexpr const char* kBlitVertex = R"(
+out vec2 vUv;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vUv = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kBlitFragment = R"(
+in vec2 vUv;
+uniform sampler2D uImage;
+out vec4 fragColor;
+void main() {
+  vec3 c = texture(uImage, vUv).rgb;
+  // A gentle vignette frames the street.
+  vec2 d = vUv - 0.5;
+  c *= 1.0 - 0.28 * dot(d, d) * 2.0;
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+}  // namespace rumble::shaders

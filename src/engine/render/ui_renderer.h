@@ -1,0 +1,86 @@
+#pragma once
+// Draws every shown UI element: canvases by sortOrder, elements in hierarchy order, batched into as few
+// draw calls as the pictures allow.
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/font.h"
+#include "engine/render/gl_util.h"
+#include "engine/render/scene_renderer.h"
+#include "platform/kits.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+
+namespace rumble {
+
+// Insets that keep the UI clear of a phone's rounded corners and camera cut-out on very wide screens.
+Rect safeInsetsFor(Vec2 screen);
+
+// The built-in icon's number for the shader, or 0 when the name is unknown.
+int iconId(const std::string& name);
+
+// The canvases to draw, lowest sortOrder first (creation order among equals); nested canvases are drawn
+// with the canvas above them.
+std::vector<Canvas*> canvasesInDrawOrder(World& world);
+
+// How a button tints its image now: disabled, pressed (for a moment after a press) or normal.
+Color buttonTint(const Button& button, double realTime);
+inline constexpr double kPressedLookSeconds = 0.12;
+
+class UiRenderer {
+ public:
+  UiRenderer() = default;
+  ~UiRenderer();
+  UiRenderer(const UiRenderer&) = delete;
+  UiRenderer& operator=(const UiRenderer&) = delete;
+
+  // A missing font is not fatal: it logs one warning and text is left out.
+  bool init(const std::string& fontPath);
+  void render(World& world, Vec2 screen, RenderStats& stats);
+  Font& font() { return font_; }
+
+ private:
+  struct Vertex {
+    float pos[2], local[2], half[2], uv[2];
+    float color[4], outline[4], params[4], fill[4];
+  };
+  struct Style {
+    int mode = 0;  // 0 rectangle, 1 text, 2 picture, 3 icon, 4 soft shadow
+    Color color{1, 1, 1, 1};
+    Color outline{0, 0, 0, 0};
+    float radius = 0, outlineWidth = 0;
+    int icon = 0;
+    float fillMethod = -1, fillAmount = 1;
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+  };
+
+  void drawTree(GameObject& object, World& world, Vec2 screen, Rect safe, float scale, RenderStats& stats);
+  void drawImage(Image& image, Button* button, World& world, Vec2 screen, Rect safe, float scale);
+  void drawRawImage(RawImage& raw, Vec2 screen, Rect safe, float scale, RenderStats& stats);
+  void drawText(Text& text, Vec2 screen, Rect safe, float scale);
+  void drawJoystick(Joystick& stick, Vec2 screen, Rect safe);
+  void drawMiniMap(MiniMap& map, World& world, Vec2 screen, Rect safe, float scale);
+  void quad(Rect r, const Style& s);
+  void flush(RenderStats& stats);
+  GLuint pictureTexture(const std::shared_ptr<const Picture>& picture);
+
+  gl::Program program_;
+  gl::VertexArray vao_;
+  gl::Buffer vbo_, ibo_;
+  gl::Texture atlas_, white_;
+  Font font_;
+  std::vector<Vertex> vertices_;
+  GLuint boundPicture_ = 0;
+  RenderStats* stats_ = nullptr;
+  struct PictureEntry {
+    std::weak_ptr<const Picture> owner;
+    std::uint64_t version = 0;
+    gl::Texture texture;
+  };
+  std::unordered_map<const Picture*, PictureEntry> pictures_;
+  Vec2 screen_{};
+};
+
+}  // namespace rumble

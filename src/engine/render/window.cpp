@@ -1,0 +1,124 @@
+#include "engine/render/window.h"
+
+#include <SDL.h>
+
+#include "engine/render/gl.h"
+#include "platform/log.h"
+
+namespace {
+// Mesa and the display libraries keep allocations for the life of the process that LeakSanitizer reports
+// and cannot attribute; once a GL context exists, the leak check at exit is meaningless.
+bool gContextCreated = false;
+}  // namespace
+
+extern "C" int __lsan_is_turned_off() { return gContextCreated ? 1 : 0; }
+
+namespace rumble {
+
+namespace {
+SDL_GLContext tryContext(SDL_Window* w, bool es) {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+  return SDL_GL_CreateContext(w);
+}
+}  // namespace
+
+std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* error) {
+  auto fail = [&](std::string why) -> std::unique_ptr<Window> {
+    if (error) *error = std::move(why);
+    return nullptr;
+  };
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(std::string("video: ") + SDL_GetError());
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (config.hidden) flags |= SDL_WINDOW_HIDDEN;
+  if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_Window* w = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   config.width, config.height, flags);
+  if (!w) return fail(std::string("window: ") + SDL_GetError());
+  bool es = false;
+  SDL_GLContext ctx = tryContext(w, false);
+  if (!ctx) {
+    es = true;
+    ctx = tryContext(w, true);
+  }
+  if (!ctx) {
+    std::string why = std::string("OpenGL context: ") + SDL_GetError();
+    SDL_DestroyWindow(w);
+    return fail(why);
+  }
+  gContextCreated = true;
+  std::unique_ptr<Window> win(new Window());
+  win->window_ = w;
+  win->context_ = ctx;
+  win->es_ = es;
+  win->fullscreen_ = config.fullscreen;
+  gl::setEs(es);
+  std::string missing;
+  if (!gl::load(&missing)) return fail("OpenGL entry point missing: " + missing);
+  SDL_GL_SetSwapInterval(0);  // the frame loop paces itself (30 or 60 frames a second)
+  return win;
+}
+
+Window::~Window() {
+  if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+Vec2 Window::drawableSize() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+Vec2 Window::windowSize() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void Window::setFullscreen(bool on) {
+  if (on == fullscreen_) return;
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    logWarning(std::string("fullscreen switch failed: ") + SDL_GetError());
+    return;
+  }
+  fullscreen_ = on;
+}
+
+void Window::swap() { SDL_GL_SwapWindow(window_); }
+
+std::string Window::glDescription() const {
+  auto str = [](GLenum e) {
+    const GLubyte* s = gl::GetString(e);
+    return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+  };
+  return str(GL_VERSION) + " on " + str(GL_RENDERER);
+}
+
+std::vector<std::uint8_t> Window::readPixels(int& width, int& height) const {
+  Vec2 d = drawableSize();
+  width = static_cast<int>(d.x);
+  height = static_cast<int>(d.y);
+  std::vector<std::uint8_t> rows(static_cast<std::size_t>(width) * height * 4);
+  if (rows.empty()) return rows;
+  gl::BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
+  gl::ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  // GL reads bottom row first; pictures are stored top row first.
+  std::vector<std::uint8_t> out(rows.size());
+  const std::size_t stride = static_cast<std::size_t>(width) * 4;
+  for (int y = 0; y < height; ++y)
+    std::copy_n(rows.data() + (height - 1 - y) * stride, stride, out.data() + y * stride);
+  for (std::size_t i = 3; i < out.size(); i += 4) out[i] = 255;
+  return out;
+}
+
+}  // namespace rumble
