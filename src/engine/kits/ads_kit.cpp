@@ -222,7 +222,9 @@ void HouseAdsKit::showBanner(BannerPosition position, BannerFormat format) {
   const AdNetworkAdapter* net = pick(AdFormat::Banner);
   AdOverlay* ov = net ? overlay() : nullptr;
   if (!ov) return;
-  ov->showBanner(position, format, net->name(), nextPromotion(nullptr));
+  std::string body;
+  nextPromotion(&body);
+  ov->showBanner(position, format, net->name(), "Street Rumble: " + body);
 }
 
 void HouseAdsKit::hideBanner() {
