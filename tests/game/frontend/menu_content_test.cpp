@@ -1,0 +1,231 @@
+// The real "MenuScene": every button reaches an operation that exists, the level and mission buttons carry
+// their numbers, the cards their fighters, and each menu step asks the advertising manager for the right ad.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "content/scenes.h"
+#include "frontend_fixture.h"
+#include "game/frontend/character_selection.h"
+#include "game/frontend/level_selection.h"
+#include "game/frontend/menu.h"
+#include "game/services/ad_manager.h"
+
+namespace rumble::frontend_test {
+namespace {
+
+class RecordingAds final : public AdsKit {
+ public:
+  void initialize() override { init = true; }
+  bool isInitialized() const override { return init; }
+  void showBanner(BannerPosition p, BannerFormat f) override {
+    requests.push_back(p == BannerPosition::Top && f == BannerFormat::Standard ? "banner" : "banner?");
+  }
+  void hideBanner() override { requests.push_back("hideBanner"); }
+  // Never calls back: no ad is ever ready, and nothing may wait for one.
+  void showInterstitial(std::function<void()>) override { requests.push_back("interstitial"); }
+  void showRewardedVideo(std::function<void(bool, std::string)>) override { requests.push_back("rewarded"); }
+  bool init = false;
+  std::vector<std::string> requests;
+};
+
+struct MenuContent : FrontendTest {
+  std::shared_ptr<RecordingAds> ads = std::make_shared<RecordingAds>();
+  void SetUp() override {
+    FrontendTest::SetUp();
+    Services::setAds(ads);
+    world->registerScene("MenuScene", content::buildMenuScene);
+    world->registerScene("LoadingScene", [](World& w) { w.createObject("Loading"); });
+  }
+  void openMenu() {
+    ASSERT_TRUE(world->loadSceneNow("MenuScene"));
+    run(2.5);
+  }
+  bool shown(const std::string& path) {
+    GameObject* o = world->find(path);
+    EXPECT_NE(o, nullptr) << path;
+    return o && o->activeInHierarchy();
+  }
+  // Presses a button by path as a player would: refused while hidden or not interactable.
+  bool click(const std::string& path) {
+    GameObject* o = world->find(path);
+    return o && o->getComponent<Button>() && o->getComponent<Button>()->press();
+  }
+};
+
+TEST_F(MenuContent, EveryButtonIsBoundToAnOperationThatExists) {
+  ASSERT_TRUE(world->loadSceneNow("MenuScene"));
+  int buttons = 0;
+  for (Component* c : world->allComponents()) {
+    auto* b = dynamic_cast<Button*>(c);
+    if (!b) continue;
+    ++buttons;
+    const UiBinding& on = b->onClick;
+    const std::string path = b->gameObject().path();
+    // Panels that only swallow presses carry no binding.
+    if (!on) continue;
+    if (on.fn) continue;
+    ASSERT_TRUE(on.target) << path;
+    EXPECT_NE(on.target->type().findOp(on.operation), nullptr) << path << " -> " << on.operation;
+  }
+  EXPECT_GT(buttons, 20 + 4 + 6);
+  EXPECT_FALSE(logged("has no operation")) << "a binding named a missing operation";
+}
+
+TEST_F(MenuContent, LevelButtonsCarryTheirNumbersOnTheirMissionsPages) {
+  ASSERT_TRUE(world->loadSceneNow("MenuScene"));
+  auto* index = world->find("MenuCanvas/LevelSelection")->getComponent<LevelIndex>();
+  ASSERT_NE(index, nullptr);
+  ASSERT_EQ(index->levels.size(), 20u);
+  Menu* menu = world->find("MenuCanvas")->getComponent<Menu>();
+  const Ref<GameObject>* pages[] = {&menu->Mission1, &menu->Mission2, &menu->Mission3, &menu->Mission4};
+  for (int level = 1; level <= 20; ++level) {
+    const GameObject* button = index->levels[level - 1].get();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->name(), "Level" + std::to_string(level));
+    EXPECT_EQ(button->getComponent<Button>()->onClick.operation, "LevelSelect");
+    EXPECT_EQ(button->getComponent<Button>()->onClick.argument, std::to_string(level));
+    // Locked, unmarked, on the page of its mission.
+    EXPECT_FALSE(button->getComponent<Button>()->interactable);
+    EXPECT_EQ(button->child(0)->name(), "NewMarker");
+    EXPECT_FALSE(button->child(0)->activeSelf());
+    EXPECT_EQ(button->child(1)->name(), "Lock");
+    EXPECT_TRUE(button->child(1)->activeSelf());
+    const GameObject* page = pages[(level - 1) / 5]->get();
+    bool onPage = false;
+    for (const GameObject* p = button->parent(); p; p = p->parent()) onPage = onPage || p == page;
+    EXPECT_TRUE(onPage) << "level " << level;
+  }
+  auto* missions = world->find("MenuCanvas/MissionSelection")->getComponent<MissionSelection>();
+  ASSERT_EQ(missions->levelsContent.size(), 4u);
+  for (int m = 1; m <= 4; ++m) {
+    const GameObject* button = missions->levelsContent[m - 1].get();
+    EXPECT_EQ(button->getComponent<Button>()->onClick.argument, std::to_string(m));
+    EXPECT_EQ(button->child(0)->name(), "Lock");
+    EXPECT_TRUE(button->child(0)->activeSelf());
+  }
+}
+
+TEST_F(MenuContent, ThreeCardsForTheThreeFightersWithTheShopAsAGoal) {
+  ASSERT_TRUE(world->loadSceneNow("MenuScene"));
+  std::vector<const CharacterSelection*> found;
+  for (Component* c : world->allComponents())
+    if (auto* card = dynamic_cast<CharacterSelection*>(c)) found.push_back(card);
+  ASSERT_EQ(found.size(), 3u);
+  std::set<std::string> names;
+  for (auto* card : found) {
+    names.insert(card->gameObject().name());
+    EXPECT_EQ(card->PlayerIndex, std::stoi(card->gameObject().name()) - 1);
+    EXPECT_TRUE(card->BuyBtn && card->PriceText && card->Locked && card->Select);
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"1", "2", "3"}));
+  auto price = [&](const char* name) { return world->find(std::string("MenuCanvas/PlayerSelection/Carousel/") + name)->getComponent<CharacterSelection>()->price; };
+  EXPECT_EQ(price("1"), 0);
+  // More than a fresh wallet, and dearer as they go.
+  EXPECT_GT(price("2"), 100);
+  EXPECT_GT(price("3"), price("2"));
+}
+
+TEST_F(MenuContent, AThirdCardUnderTheOthersCannotBePressedThroughThem) {
+  store().setInt("P3", 1);
+  openMenu();
+  ASSERT_TRUE(click("MenuCanvas/PlayBtn"));
+  frames(1);
+  const Vec2 screen{1920, 1080};
+  // Card 1's select button lies exactly over card 3's: the topmost button under the pointer is card 1's.
+  Button* select1 = world->find("MenuCanvas/PlayerSelection/Carousel/1/Select")->getComponent<Button>();
+  Button* select3 = world->find("MenuCanvas/PlayerSelection/Carousel/3/Select")->getComponent<Button>();
+  ASSERT_TRUE(select1->shown() && select3->shown());
+  Rect r = select1->screenRect(screen);
+  auto hits = ui::buttonsAt(*world, {r.x + r.w / 2, r.y + r.h / 2}, screen);
+  ASSERT_FALSE(hits.empty());
+  EXPECT_EQ(hits.back(), select1);
+  // Elsewhere on the card the card itself takes the press, not card 3's parts.
+  Rect card = world->find("MenuCanvas/PlayerSelection/Carousel/1")->getComponent<Image>()->screenRect(screen);
+  hits = ui::buttonsAt(*world, {card.x + card.w / 2, card.y + 40}, screen);
+  ASSERT_FALSE(hits.empty());
+  EXPECT_EQ(&hits.back()->gameObject(), world->find("MenuCanvas/PlayerSelection/Carousel/1"));
+}
+
+TEST_F(MenuContent, LeavingTheLevelPanelPutsItsPageAway) {
+  store().setInt("currentMission", 2);
+  openMenu();
+  ASSERT_TRUE(click("MenuCanvas/PlayBtn"));
+  frames(1);
+  ASSERT_TRUE(click("MenuCanvas/PlayerSelection/Carousel/1/Select"));
+  frames(1);
+  ASSERT_TRUE(click("MenuCanvas/MissionSelection/Mission1"));
+  EXPECT_TRUE(shown("MenuCanvas/LevelSelection/Page1"));
+  ASSERT_TRUE(click("MenuCanvas/LevelSelection/BackBtn"));
+  EXPECT_TRUE(shown("MenuCanvas/MissionSelection"));
+  EXPECT_FALSE(shown("MenuCanvas/LevelSelection"));
+  frames(1);
+  ASSERT_TRUE(click("MenuCanvas/MissionSelection/Mission2"));
+  EXPECT_FALSE(world->find("MenuCanvas/LevelSelection/Page1")->activeSelf());
+  EXPECT_TRUE(shown("MenuCanvas/LevelSelection/Page2"));
+  EXPECT_EQ(Constants::selectedMission, 2);
+}
+
+struct AdCase {
+  const char* name;
+  std::vector<const char*> clicks;    // under MenuCanvas/, after Play
+  std::vector<std::string> requests;  // after the menu's banner and Play's interstitial
+};
+
+TEST_F(MenuContent, EachStepAsksForItsAdAndNeverWaitsForIt) {
+  for (const AdCase& k : {
+           AdCase{"PagingAsksForNothing", {"PlayerSelection/Carousel/RightBtn"}, {}},
+           AdCase{"BuyAsksForAVideo", {"PlayerSelection/Carousel/RightBtn", "PlayerSelection/Carousel/2/BuyBtn"}, {"rewarded"}},
+           AdCase{"SelectMissionAndLevelEachAskForAnInterstitial",
+                  {"PlayerSelection/Carousel/1/Select", "MissionSelection/Mission1", "LevelSelection/Page1/Row/Level1"},
+                  {"interstitial", "interstitial", "interstitial"}},
+           AdCase{"BackLinksAndExitAskForNothing",
+                  {"PlayerSelection/BackBtn", "RateBtn", "MoreAppsBtn", "ExitBtn", "ExitScreen/Dialog/NoBtn"},
+                  {}},
+       }) {
+    SCOPED_TRACE(k.name);
+    Services::reset();
+    Services::setApp(app);
+    Services::setAds(ads);
+    store().setInt("TotalReward", 1000);
+    ads->requests.clear();
+    world = std::make_unique<World>();
+    world->registerScene("MenuScene", content::buildMenuScene);
+    world->registerScene("LoadingScene", [](World& w) { w.createObject("Loading"); });
+    // The manager lives on an object kept across scenes, as the boot scene makes it.
+    world->registerScene("Boot", [](World& w) { w.createObject("Ads").addComponent<AdMAnagerRemote>(); });
+    ASSERT_TRUE(world->loadSceneNow("Boot"));
+    ASSERT_NE(AdMAnagerRemote::instance(), nullptr);
+    openMenu();
+    ASSERT_TRUE(click("MenuCanvas/PlayBtn"));
+    frames(1);
+    for (const char* path : k.clicks) {
+      EXPECT_TRUE(click(std::string("MenuCanvas/") + path)) << path;
+      frames(1);
+    }
+    std::vector<std::string> want{"banner", "interstitial"};
+    want.insert(want.end(), k.requests.begin(), k.requests.end());
+    EXPECT_EQ(ads->requests, want);
+  }
+}
+
+TEST_F(MenuContent, BuyingGoesThroughAtOnceWithoutAVideoOrAManager) {
+  store().setInt("TotalReward", 350);
+  openMenu();
+  ASSERT_EQ(AdMAnagerRemote::instance(), nullptr);
+  ASSERT_TRUE(click("MenuCanvas/PlayBtn"));
+  frames(1);
+  ASSERT_TRUE(click("MenuCanvas/PlayerSelection/Carousel/RightBtn"));
+  frames(1);
+  ASSERT_TRUE(click("MenuCanvas/PlayerSelection/Carousel/2/BuyBtn"));
+  EXPECT_EQ(store().getInt("P2", 0), 1);
+  EXPECT_EQ(store().getInt("TotalReward", 0), 50);
+  frames(1);
+  EXPECT_EQ(world->find("MenuCanvas/WalletBox/Wallet")->getComponent<Text>()->text, "$ 50");
+  EXPECT_TRUE(ads->requests.empty());
+}
+
+}  // namespace
+}  // namespace rumble::frontend_test
