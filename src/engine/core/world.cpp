@@ -15,6 +15,8 @@ World::World(WorldConfig config)
 
 World::~World() {
   // Scene objects go first (their onDestroy may still talk to systems), then routines, then systems.
+  // Systems hear it as a scene unloading, so that teardown raises no game callbacks.
+  for (auto& s : systems_) s->sceneUnloading(*this);
   std::vector<GameObject*> rootsNow = roots();
   for (auto* r : rootsNow) destroyNow(*r);
   scheduler_->clear();
