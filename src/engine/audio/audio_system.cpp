@@ -16,8 +16,10 @@ AudioSystem::AudioSystem(bool withDevice) {
 
 AudioSystem::~AudioSystem() {
   if (device_) SDL_CloseAudioDevice(device_);  // waits for the callback to return
-  if (ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  else if (ownsDriver_) SDL_AudioQuit();
+  if (ownsSubsystem_)
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  else if (ownsDriver_)
+    SDL_AudioQuit();
 }
 
 void AudioSystem::openDevice() {
@@ -44,8 +46,10 @@ void AudioSystem::openDevice() {
     }
     if (device_ == 0) {
       logError(std::string("no audio at all (") + SDL_GetError() + ")");
-      if (ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      else SDL_AudioQuit();
+      if (ownsSubsystem_)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      else
+        SDL_AudioQuit();
       ownsSubsystem_ = ownsDriver_ = false;
       return;
     }
@@ -152,6 +156,8 @@ void AudioSystem::mix(std::int16_t* out, int frames) {
   }
 }
 
-void installAudio(World& world, bool withDevice) { world.addSystem(std::make_unique<AudioSystem>(withDevice)); }
+void installAudio(World& world, bool withDevice) {
+  world.addSystem(std::make_unique<AudioSystem>(withDevice));
+}
 
 }  // namespace rumble

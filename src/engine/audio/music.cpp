@@ -25,7 +25,8 @@ void bassNote(Track& t, double at, double midi, double length, float level) {
   for (std::size_t i = 0; i < static_cast<std::size_t>(length * kSampleRate); ++i) {
     double s = timeOf(i);
     float env = gate(s, length, 0.004, 0.03) * (0.5f + 0.5f * pluck(s, 0.0, 9));
-    t.add(start + i, level * env * lp.step(0.6f * a.saw(noteHz(midi)) + 0.4f * b.square(noteHz(midi) / 2), 700));
+    t.add(start + i,
+          level * env * lp.step(0.6f * a.saw(noteHz(midi)) + 0.4f * b.square(noteHz(midi) / 2), 700));
   }
 }
 
@@ -83,7 +84,8 @@ std::vector<float> makeGameplayMusic() {
     const double third = kRoots[bar] + 12 + kThirds[bar];
     const double hook[5] = {kRoots[bar] + 12, third, kRoots[bar] + 19, third, kRoots[bar] + 24};
     const double when[5] = {0, 1.5, 2, 3, 3.5};
-    for (int n = 0; n < (bar == 3 ? 5 : 4); ++n) leadNote(t, b0 + when[n] * beat, hook[n], beat * 0.45, 0.22f);
+    for (int n = 0; n < (bar == 3 ? 5 : 4); ++n)
+      leadNote(t, b0 + when[n] * beat, hook[n], beat * 0.45, 0.22f);
   }
   return t.finish(0.7f);
 }
@@ -98,7 +100,8 @@ std::vector<float> makeMenuMusic() {
     // Pads ring a little into the next bar; the last one wraps into the first.
     for (double n : chord) padNote(t, b0, n, 4 * beat + 0.4, 0.16f);
     const int arp[8] = {0, 1, 2, 1, 0, 2, 1, 2};
-    for (int e = 0; e < 8; ++e) pluckNote(t, b0 + e * eighth, chord[arp[e]] + 12 + (e >= 4 && arp[e] == 0 ? 12 : 0), 0.2f);
+    for (int e = 0; e < 8; ++e)
+      pluckNote(t, b0 + e * eighth, chord[arp[e]] + 12 + (e >= 4 && arp[e] == 0 ? 12 : 0), 0.2f);
     thump(t, b0, 90, 45, 9, 0.45f);
     thump(t, b0 + 2 * beat, 90, 45, 9, 0.3f);
   }

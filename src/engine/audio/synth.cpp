@@ -20,7 +20,9 @@ std::vector<float> Track::finish(float peak) {
   return std::move(data_);
 }
 
-double timeOf(std::size_t i) { return static_cast<double>(i) / kSampleRate; }
+double timeOf(std::size_t i) {
+  return static_cast<double>(i) / kSampleRate;
+}
 
 // A falling sine thump: the body of every blow.
 void thump(Track& t, double at, double fromHz, double toHz, double decay, float level) {
@@ -40,7 +42,8 @@ void crack(Track& t, double at, double cutoff, double decay, float level, std::u
   LowPass lp;
   const std::size_t start = static_cast<std::size_t>(at * kSampleRate);
   const std::size_t n = static_cast<std::size_t>(std::min(1.0, 6.0 / decay) * kSampleRate);
-  for (std::size_t i = 0; i < n; ++i) t.add(start + i, level * pluck(timeOf(i), 0.001, decay) * lp.step(rnd.next(), cutoff));
+  for (std::size_t i = 0; i < n; ++i)
+    t.add(start + i, level * pluck(timeOf(i), 0.001, decay) * lp.step(rnd.next(), cutoff));
 }
 
 namespace {
@@ -49,7 +52,8 @@ namespace {
 void sweep(Track& t, double from, double to, double lowHz, double highHz, float level, std::uint32_t seed) {
   Noise rnd(seed);
   LowPass lo, hi;
-  const std::size_t a = static_cast<std::size_t>(from * kSampleRate), b = static_cast<std::size_t>(to * kSampleRate);
+  const std::size_t a = static_cast<std::size_t>(from * kSampleRate),
+                    b = static_cast<std::size_t>(to * kSampleRate);
   for (std::size_t i = a; i < b; ++i) {
     double u = static_cast<double>(i - a) / static_cast<double>(b - a);
     double shape = std::sin(kPi * u);
@@ -134,7 +138,8 @@ std::vector<float> splat(double len) {
   Noise rnd(61);
   // A wet main burst and a few drips after it.
   crack(t, 0, 1400, 14, 1.0f, 62);
-  for (int k = 0; k < 5; ++k) crack(t, 0.05 + 0.06 * k + 0.02 * rnd.uniform(), 900 + 600 * rnd.uniform(), 45, 0.35f, 63 + k);
+  for (int k = 0; k < 5; ++k)
+    crack(t, 0.05 + 0.06 * k + 0.02 * rnd.uniform(), 900 + 600 * rnd.uniform(), 45, 0.35f, 63 + k);
   thump(t, 0, 110, 60, 25, 0.5f);
   return t.finish(0.8f);
 }
@@ -150,7 +155,8 @@ std::vector<float> explosion(double len) {
     float body = lp2.step(lp1.step(rnd.next(), cutoff), cutoff);
     t.add(i, pluck(s, 0.008, 1.8) * (1.6f * body + 0.5f * rumble.sine(42 + 20 * std::exp(-s * 4))));
   }
-  for (int k = 0; k < 14; ++k) crack(t, 0.1 + (len - 0.5) * rnd.uniform(), 3000, 80, 0.25f * rnd.uniform(), 72 + k);
+  for (int k = 0; k < 14; ++k)
+    crack(t, 0.1 + (len - 0.5) * rnd.uniform(), 3000, 80, 0.25f * rnd.uniform(), 72 + k);
   return t.finish(0.95f);
 }
 
@@ -165,8 +171,9 @@ std::vector<float> fire(double len) {
   }
   // Crackles at random, some landing past the end and so at the start of the next pass.
   const int pops = static_cast<int>(len * 14);
-  for (int k = 0; k < pops; ++k) crack(t, len * rnd.uniform(), 2000 + 4000 * rnd.uniform(), 150 + 250 * rnd.uniform(),
-                                       0.2f + 0.5f * rnd.uniform(), 83 + k);
+  for (int k = 0; k < pops; ++k)
+    crack(t, len * rnd.uniform(), 2000 + 4000 * rnd.uniform(), 150 + 250 * rnd.uniform(),
+          0.2f + 0.5f * rnd.uniform(), 83 + k);
   return t.finish(0.6f);
 }
 
@@ -274,8 +281,12 @@ std::vector<float> engineLoop(double len) {
   return t.finish(0.5f);
 }
 
-std::vector<float> gameplayMusic(double) { return makeGameplayMusic(); }
-std::vector<float> menuMusic(double) { return makeMenuMusic(); }
+std::vector<float> gameplayMusic(double) {
+  return makeGameplayMusic();
+}
+std::vector<float> menuMusic(double) {
+  return makeMenuMusic();
+}
 
 struct Def {
   const char* name;

@@ -35,8 +35,10 @@ class Track {
       : loop_(loop), data_(static_cast<std::size_t>(std::lround(seconds * kSampleRate)), 0.0f) {}
   std::size_t size() const { return data_.size(); }
   void add(std::size_t i, float v) {
-    if (i < data_.size()) data_[i] += v;
-    else if (loop_ && !data_.empty()) data_[i % data_.size()] += v;
+    if (i < data_.size())
+      data_[i] += v;
+    else if (loop_ && !data_.empty())
+      data_[i % data_.size()] += v;
   }
   // Scales to a peak of `peak`.
   std::vector<float> finish(float peak);
@@ -96,7 +98,9 @@ class Osc {
   double phase_ = 0;
 };
 
-inline double noteHz(double midi) { return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0); }
+inline double noteHz(double midi) {
+  return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0);
+}
 // Attack then exponential decay at `rate` per second.
 inline float pluck(double t, double attack, double rate) {
   if (t < 0) return 0;

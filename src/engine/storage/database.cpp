@@ -85,7 +85,9 @@ sqlite3* openConnection(const std::string& path, int* code) {
 
 }  // namespace
 
-std::string progressPath(const std::string& dataDir) { return (fs::path(dataDir) / kProgressFile).string(); }
+std::string progressPath(const std::string& dataDir) {
+  return (fs::path(dataDir) / kProgressFile).string();
+}
 
 // --- statements ------------------------------------------------------------------------------
 
@@ -97,7 +99,9 @@ Statement::Statement(sqlite3* db, std::string_view sql) {
   }
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() {
+  sqlite3_finalize(stmt_);
+}
 
 Statement& Statement::operator=(Statement&& o) noexcept {
   if (this != &o) {
@@ -117,12 +121,17 @@ void Statement::reset() {
 // --- the connection --------------------------------------------------------------------------
 
 Database::~Database() {
-  // Statements belong to their owners and are finalized before this; close_v2 would otherwise keep
-  // the connection alive as a zombie rather than fail.
-  sqlite3_close_v2(db_);
+  // Statements belong to their owners and are finalized before this; a plain close refuses while one
+  // is left, which would be a bug here: say so, and let SQLite close once the last one goes.
+  if (db_ && sqlite3_close(db_) != SQLITE_OK) {
+    logError("progress database: closed with statements still open (" + lastError() + ")");
+    sqlite3_close_v2(db_);
+  }
 }
 
-std::string Database::lastError() const { return db_ ? sqlite3_errmsg(db_) : "no connection"; }
+std::string Database::lastError() const {
+  return db_ ? sqlite3_errmsg(db_) : "no connection";
+}
 
 Database::Setup Database::setUp(std::string* why) {
   auto fail = [&](int code) {

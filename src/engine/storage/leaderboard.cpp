@@ -49,7 +49,8 @@ bool LocalLeaderboard::insert(std::int64_t score, const std::string& board) {
   return rc == SQLITE_DONE;
 }
 
-void LocalLeaderboard::reportScore(std::int64_t score, const std::string& board, std::function<void(bool)> done) {
+void LocalLeaderboard::reportScore(std::int64_t score, const std::string& board,
+                                   std::function<void(bool)> done) {
   const bool ok = signedIn_ && insert(score, board);
   // Completion always comes later, on the main thread, like a remote board's would.
   Services::post([done = std::move(done), ok] {
@@ -60,7 +61,8 @@ void LocalLeaderboard::reportScore(std::int64_t score, const std::string& board,
 std::vector<LocalLeaderboard::Entry> LocalLeaderboard::top(const std::string& board, int count) const {
   std::vector<Entry> out;
   if (!db_ || count <= 0) return out;
-  storage::Statement q(db_->handle(), "SELECT score, time FROM scores WHERE board = ?1 ORDER BY score DESC, id LIMIT ?2");
+  storage::Statement q(db_->handle(),
+                       "SELECT score, time FROM scores WHERE board = ?1 ORDER BY score DESC, id LIMIT ?2");
   if (!q) return out;
   sqlite3_bind_text(q.get(), 1, board.data(), static_cast<int>(board.size()), SQLITE_TRANSIENT);
   sqlite3_bind_int(q.get(), 2, count);

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -41,7 +41,8 @@ std::optional<bool> parseBool(std::string_view v) {
 std::optional<float> parseVolume(std::string_view v) {
   float f = 0;
   auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), f);
-  if (ec != std::errc() || end != v.data() + v.size() || !std::isfinite(f) || f < 0 || f > 1) return std::nullopt;
+  if (ec != std::errc() || end != v.data() + v.size() || !std::isfinite(f) || f < 0 || f > 1)
+    return std::nullopt;
   return f;
 }
 
@@ -52,7 +53,9 @@ std::optional<int> parseFrameCap(std::string_view v) {
   return n;
 }
 
-bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool startsWith(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
 
 // The part after "http://" or "https://", or nothing for any other scheme.
 std::optional<std::string_view> afterWebScheme(std::string_view v) {
@@ -139,7 +142,8 @@ Settings Settings::load(const std::string& path) {
     if (line.empty() || line.front() == '#') continue;
     auto eq = line.find('=');
     if (eq == std::string_view::npos || trim(line.substr(0, eq)).empty()) {
-      logWarning("settings: line " + std::to_string(lineNo) + " of " + path + " is not 'key = value'; ignored");
+      logWarning("settings: line " + std::to_string(lineNo) + " of " + path +
+                 " is not 'key = value'; ignored");
       continue;
     }
     std::string key(trim(line.substr(0, eq)));
@@ -184,9 +188,12 @@ Settings Settings::load(const std::string& path) {
       s.configUrl = v ? *v : defaults.configUrl;
       if (!v) bad("none");
     } else {
-      auto it = std::find_if(s.otherKeys.begin(), s.otherKeys.end(), [&](auto& kv) { return kv.first == key; });
-      if (it != s.otherKeys.end()) it->second = std::string(value);
-      else s.otherKeys.emplace_back(key, std::string(value));
+      auto it =
+          std::find_if(s.otherKeys.begin(), s.otherKeys.end(), [&](auto& kv) { return kv.first == key; });
+      if (it != s.otherKeys.end())
+        it->second = std::string(value);
+      else
+        s.otherKeys.emplace_back(key, std::string(value));
     }
   }
   return s;
@@ -194,7 +201,9 @@ Settings Settings::load(const std::string& path) {
 
 bool Settings::save(const std::string& path) const {
   std::string text = "# Street Rumble engine options (saved progress lives in progress.db)\n";
-  auto put = [&](const char* key, const std::string& value) { text += std::string(key) + " = " + value + "\n"; };
+  auto put = [&](const char* key, const std::string& value) {
+    text += std::string(key) + " = " + value + "\n";
+  };
   put("music_volume", formatFloat(musicVolume));
   put("effects_volume", formatFloat(effectsVolume));
   put("fullscreen", fullscreen ? "true" : "false");

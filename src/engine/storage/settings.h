@@ -8,15 +8,15 @@
 namespace rumble {
 
 struct Settings {
-  float musicVolume = 1.0f;    // "music_volume", 0..1
-  float effectsVolume = 1.0f;  // "effects_volume", 0..1
-  bool fullscreen = false;     // "fullscreen"
-  std::string quality = "high";  // "quality": "low" or "high"
-  int frameCap = 60;           // "frame_cap": 30 or 60 frames a second
-  bool leaderboardSignedIn = true;  // "leaderboard_signed_in"
-  std::string storeHost = "https://play.google.com";  // "store_host": scheme and host of the store links
+  float musicVolume = 1.0f;                            // "music_volume", 0..1
+  float effectsVolume = 1.0f;                          // "effects_volume", 0..1
+  bool fullscreen = false;                             // "fullscreen"
+  std::string quality = "high";                        // "quality": "low" or "high"
+  int frameCap = 60;                                   // "frame_cap": 30 or 60 frames a second
+  bool leaderboardSignedIn = true;                     // "leaderboard_signed_in"
+  std::string storeHost = "https://play.google.com";   // "store_host": scheme and host of the store links
   std::string packageId = "com.korvane.streetrumble";  // "package_id"
-  std::string configUrl;       // "config_url": remote configuration endpoint; empty means offline
+  std::string configUrl;  // "config_url": remote configuration endpoint; empty means offline
 
   // Keys this build does not know, with their values as read, so that a save keeps them.
   std::vector<std::pair<std::string, std::string>> otherKeys;

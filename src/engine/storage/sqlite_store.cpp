@@ -27,7 +27,8 @@ std::shared_ptr<KeyValueStore> openProgressStore(const std::string& dataDir) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) {
-    logError("data folder " + dir + " cannot be made (" + ec.message() + "); progress is kept in memory only");
+    logError("data folder " + dir + " cannot be made (" + ec.message() +
+             "); progress is kept in memory only");
     return std::make_shared<SqliteStore>(nullptr);
   }
   return std::make_shared<SqliteStore>(storage::Database::open(storage::progressPath(dir)));
@@ -36,9 +37,11 @@ std::shared_ptr<KeyValueStore> openProgressStore(const std::string& dataDir) {
 SqliteStore::SqliteStore(std::unique_ptr<storage::Database> db) : db_(std::move(db)) {
   if (!db_) return;
   upsert_ = std::make_unique<storage::Statement>(
-      db_->handle(), "INSERT INTO progress(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = ?2");
+      db_->handle(),
+      "INSERT INTO progress(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = ?2");
   if (!*upsert_) {
-    logError("progress database: cannot prepare writes (" + db_->lastError() + "); progress is kept in memory only");
+    logError("progress database: cannot prepare writes (" + db_->lastError() +
+             "); progress is kept in memory only");
     upsert_.reset();
     db_.reset();
     return;
@@ -67,7 +70,8 @@ void SqliteStore::loadAll() {
     }
     values_[key] = Entry{static_cast<std::int32_t>(v), true};
   }
-  if (rc != SQLITE_DONE) logError("progress database: reading saved values failed (" + db_->lastError() + ")");
+  if (rc != SQLITE_DONE)
+    logError("progress database: reading saved values failed (" + db_->lastError() + ")");
 }
 
 std::int32_t SqliteStore::getInt(std::string_view key, std::int32_t defaultValue) const {
@@ -75,7 +79,9 @@ std::int32_t SqliteStore::getInt(std::string_view key, std::int32_t defaultValue
   return it == values_.end() ? defaultValue : it->second.value;
 }
 
-bool SqliteStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool SqliteStore::hasKey(std::string_view key) const {
+  return values_.find(key) != values_.end();
+}
 
 void SqliteStore::setInt(std::string_view key, std::int32_t value) {
   auto it = values_.find(key);
@@ -95,7 +101,8 @@ void SqliteStore::setInt(std::string_view key, std::int32_t value) {
   if (!commit(it->first, it->second, &why)) {
     // The value stays in memory and is retried with the next write; one line per run of failures
     // keeps the log readable.
-    if (!failing_) logError("progress database: saving '" + it->first + "' failed (" + why + "); kept in memory for now");
+    if (!failing_)
+      logError("progress database: saving '" + it->first + "' failed (" + why + "); kept in memory for now");
     failing_ = true;
     return;
   }

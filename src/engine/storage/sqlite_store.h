@@ -45,7 +45,7 @@ class SqliteStore final : public KeyValueStore {
   std::unique_ptr<storage::Statement> upsert_;
   std::map<std::string, Entry, std::less<>> values_;  // every key, read once at open
   std::size_t pending_ = 0;  // values not yet committed (a write failed); retried with the next write
-  bool failing_ = false;  // the last write failed: its error line is out, the next ones stay quiet
+  bool failing_ = false;     // the last write failed: its error line is out, the next ones stay quiet
 };
 
 }  // namespace rumble

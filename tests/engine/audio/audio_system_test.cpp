@@ -100,7 +100,9 @@ struct VolumeCase {
   bool muted;
   float expectedGain;
 };
-void PrintTo(const VolumeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const VolumeCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class AudioVolume : public ::testing::TestWithParam<VolumeCase> {};
 
@@ -119,8 +121,7 @@ TEST_P(AudioVolume, ScalesTheRightSounds) {
   rig.world.frame(kFrame);
   auto a = ref.mix(8192), b = rig.mix(8192);
   ASSERT_GT(peak(a), 5000);
-  for (std::size_t i = 0; i < a.size(); ++i)
-    ASSERT_NEAR(b[i], a[i] * c.expectedGain, 1.5) << "sample " << i;
+  for (std::size_t i = 0; i < a.size(); ++i) ASSERT_NEAR(b[i], a[i] * c.expectedGain, 1.5) << "sample " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -184,8 +185,10 @@ struct Env {
     setenv(name, value, 1);
   }
   ~Env() {
-    if (old_.empty()) unsetenv(name_);
-    else setenv(name_, old_.c_str(), 1);
+    if (old_.empty())
+      unsetenv(name_);
+    else
+      setenv(name_, old_.c_str(), 1);
   }
   const char* name_;
   std::string old_;
@@ -217,7 +220,8 @@ TEST(AudioDevice, MissingDriverFallsBackToDummyWithOneWarning) {
 }
 
 TEST(AudioDevice, DiskDriverReceivesThePlayedSound) {
-  const auto file = std::filesystem::temp_directory_path() / ("rumble-audio-" + std::to_string(getpid()) + ".raw");
+  const auto file =
+      std::filesystem::temp_directory_path() / ("rumble-audio-" + std::to_string(getpid()) + ".raw");
   std::filesystem::remove(file);
   Env driver("SDL_AUDIODRIVER", "disk");
   Env out("SDL_DISKAUDIOFILE", file.c_str());
@@ -229,7 +233,8 @@ TEST(AudioDevice, DiskDriverReceivesThePlayedSound) {
     rig.source("music_menu", true, true).play();
     rig.world.frame(kFrame);
     // The device thread runs on its own; wait (bounded) until it has written a few buffers.
-    for (int i = 0; i < 400 && (!std::filesystem::exists(file) || std::filesystem::file_size(file) < 65536); ++i)
+    for (int i = 0; i < 400 && (!std::filesystem::exists(file) || std::filesystem::file_size(file) < 65536);
+         ++i)
       SDL_Delay(5);
   }
   std::ifstream in(file, std::ios::binary);

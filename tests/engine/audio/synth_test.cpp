@@ -11,10 +11,10 @@ namespace rumble {
 namespace {
 
 // Every sound the game asks for by name.
-const char* const kGameSounds[] = {"punch",   "kick",     "special",   "hit",         "death",
-                                   "splat",   "explosion", "fire",     "clock_tick",  "heartbeat",
-                                   "complete", "failed",   "reward",   "click",       "music_gameplay",
-                                   "music_menu", "whoosh", "car_horn", "engine_loop"};
+const char* const kGameSounds[] = {"punch",      "kick",      "special",  "hit",        "death",
+                                   "splat",      "explosion", "fire",     "clock_tick", "heartbeat",
+                                   "complete",   "failed",    "reward",   "click",      "music_gameplay",
+                                   "music_menu", "whoosh",    "car_horn", "engine_loop"};
 
 class SynthClip : public ::testing::TestWithParam<const char*> {};
 

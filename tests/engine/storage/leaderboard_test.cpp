@@ -71,10 +71,12 @@ TEST_F(LocalLeaderboardTest, ScoreIsWrittenAndReportedOnTheMainThreadLater) {
 struct FailureCase {
   const char* name;
   bool signedIn;
-  bool lockHeld;      // another connection holds the write lock past the busy timeout
-  bool badFolder;     // the data folder cannot be made
+  bool lockHeld;   // another connection holds the write lock past the busy timeout
+  bool badFolder;  // the data folder cannot be made
 };
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class LocalLeaderboardFailure : public ::testing::TestWithParam<FailureCase> {
  protected:

@@ -11,7 +11,9 @@ namespace {
 using testing::LogCapture;
 using testing::ScratchDir;
 
-void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void writeFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
@@ -74,7 +76,9 @@ struct ValueCase {
   const char* line;
   bool accepted;
 };
-void PrintTo(const ValueCase& c, std::ostream* os) { *os << '"' << c.line << '"'; }
+void PrintTo(const ValueCase& c, std::ostream* os) {
+  *os << '"' << c.line << '"';
+}
 
 class SettingsValue : public ::testing::TestWithParam<ValueCase> {};
 
@@ -113,8 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"frame_cap = 60fps", false}, ValueCase{"leaderboard_signed_in = 2", false},
                       ValueCase{"store_host = javascript:alert(1)", false},
                       ValueCase{"store_host = https://evil.example/phish?x=", false},
-                      ValueCase{"store_host = https://", false}, ValueCase{"package_id = com.x&evil=1", false},
-                      ValueCase{"package_id =", false}, ValueCase{"config_url = file:///etc/passwd", false},
+                      ValueCase{"store_host = https://", false},
+                      ValueCase{"package_id = com.x&evil=1", false}, ValueCase{"package_id =", false},
+                      ValueCase{"config_url = file:///etc/passwd", false},
                       ValueCase{"config_url = https://a.example/x y", false},
                       ValueCase{"just some words", false}, ValueCase{"= 3", false}));
 

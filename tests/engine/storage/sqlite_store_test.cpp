@@ -43,10 +43,17 @@ std::string readFile(const std::string& path) {
 TEST(SqliteStore, ValuesSurviveReopenExactly) {
   ScratchDir dir;
   const std::vector<std::pair<std::string, std::int32_t>> cases = {
-      {"TotalReward", 100},   {"currentLevel", 20},         {"P1", 1},
-      {"negative", -250},     {"min", INT32_MIN},           {"max", INT32_MAX},
-      {"", 7},                {"it's \"quoted\"", 3},       {"x'); DROP TABLE progress;--", 4},
-      {"Pmünster", 5},        {"zero", 0},
+      {"TotalReward", 100},
+      {"currentLevel", 20},
+      {"P1", 1},
+      {"negative", -250},
+      {"min", INT32_MIN},
+      {"max", INT32_MAX},
+      {"", 7},
+      {"it's \"quoted\"", 3},
+      {"x'); DROP TABLE progress;--", 4},
+      {"Pmünster", 5},
+      {"zero", 0},
   };
   {
     auto store = openProgressStore(dir.str());
@@ -84,7 +91,9 @@ struct BrokenFile {
   const char* name;
   void (*make)(const std::string& path);
 };
-void PrintTo(const BrokenFile& b, std::ostream* os) { *os << b.name; }
+void PrintTo(const BrokenFile& b, std::ostream* os) {
+  *os << b.name;
+}
 
 class SqliteStoreBrokenFile : public ::testing::TestWithParam<BrokenFile> {};
 
@@ -120,28 +129,35 @@ TEST_P(SqliteStoreBrokenFile, IsMovedAsideWithOneErrorAndPlayGoesOn) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SqliteStoreBrokenFile,
     ::testing::Values(
-        BrokenFile{"garbage", [](const std::string& p) { std::ofstream(p) << "this is not a database at all, just text"; }},
+        BrokenFile{
+            "garbage",
+            [](const std::string& p) { std::ofstream(p) << "this is not a database at all, just text"; }},
         BrokenFile{"truncated_header",
                    [](const std::string& p) {
-                     std::ofstream(p, std::ios::binary) << std::string("SQLite format 3\0", 16) << std::string(40, '\x7f');
+                     std::ofstream(p, std::ios::binary)
+                         << std::string("SQLite format 3\0", 16) << std::string(40, '\x7f');
                    }},
-        BrokenFile{"damaged_pages",
-                   [](const std::string& p) {
-                     {
-                       RawDb raw(p);
-                       raw.exec("PRAGMA journal_mode=DELETE; CREATE TABLE progress(key TEXT PRIMARY KEY, value INTEGER);"
-                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<2000)"
-                                " INSERT INTO progress SELECT 'key' || i, i FROM n;");
-                     }
-                     std::string bytes = readFile(p);
-                     for (std::size_t i = 4096 + 100; i < bytes.size(); i += 97) bytes[i] = static_cast<char>(0xA5);
-                     std::ofstream(p, std::ios::binary) << bytes;
-                   }},
-        BrokenFile{"foreign_table",
-                   [](const std::string& p) {
-                     RawDb raw(p);
-                     raw.exec("CREATE TABLE progress(name TEXT, score REAL); INSERT INTO progress VALUES('a', 1.5);");
-                   }}),
+        BrokenFile{
+            "damaged_pages",
+            [](const std::string& p) {
+              {
+                RawDb raw(p);
+                raw.exec(
+                    "PRAGMA journal_mode=DELETE; CREATE TABLE progress(key TEXT PRIMARY KEY, value INTEGER);"
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<2000)"
+                    " INSERT INTO progress SELECT 'key' || i, i FROM n;");
+              }
+              std::string bytes = readFile(p);
+              for (std::size_t i = 4096 + 100; i < bytes.size(); i += 97) bytes[i] = static_cast<char>(0xA5);
+              std::ofstream(p, std::ios::binary) << bytes;
+            }},
+        BrokenFile{
+            "foreign_table",
+            [](const std::string& p) {
+              RawDb raw(p);
+              raw.exec(
+                  "CREATE TABLE progress(name TEXT, score REAL); INSERT INTO progress VALUES('a', 1.5);");
+            }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SqliteStore, HandEditedValuesThatAreNotIntegersReadAsAbsent) {
@@ -149,8 +165,9 @@ TEST(SqliteStore, HandEditedValuesThatAreNotIntegersReadAsAbsent) {
   openProgressStore(dir.str())->setInt("TotalReward", 1);
   {
     RawDb raw(storage::progressPath(dir.str()));
-    raw.exec("INSERT OR REPLACE INTO progress VALUES('TotalReward', 'lots'), ('currentLevel', 3.5),"
-             " ('currentMission', 9999999999), ('P2', 1)");
+    raw.exec(
+        "INSERT OR REPLACE INTO progress VALUES('TotalReward', 'lots'), ('currentLevel', 3.5),"
+        " ('currentMission', 9999999999), ('P2', 1)");
   }
   LogCapture log;
   auto store = openProgressStore(dir.str());
@@ -199,7 +216,7 @@ TEST(SqliteStore, FailedWriteIsKeptAndRetriedWithTheNextOne) {
   store->setInt("TotalReward", 220);
   store->setInt("currentLevel", 2);
   EXPECT_EQ(log.count(LogLevel::Error), 1) << log.all();  // one line for the run of failures
-  EXPECT_EQ(store->getInt("TotalReward", 0), 220);       // play sees the new value meanwhile
+  EXPECT_EQ(store->getInt("TotalReward", 0), 220);        // play sees the new value meanwhile
 
   other.exec("COMMIT");
   store->setInt("currentMission", 1);  // succeeds and takes the waiting values with it
