@@ -12,7 +12,7 @@ class AudioSource : public Component {
  public:
   explicit AudioSource(std::string clip = {}, bool loop = false, bool music = false)
       : clip(std::move(clip)), loop(loop), music(music) {}
-  std::string clip;  // the synthesised sound's name, e.g. "punch_hit", "clock_tick"
+  std::string clip;  // the synthesised sound's name, e.g. "punch", "clock_tick", "music_menu"
   bool loop = false;
   bool music = false;  // mixed at the music volume rather than the effects volume
   bool playOnAwake = false;
