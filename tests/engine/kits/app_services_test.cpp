@@ -12,11 +12,11 @@
 namespace rumble {
 namespace {
 
-using testing::LogCapture;
-using testing::pumpUntil;
+using nettest::LogCapture;
+using nettest::pumpUntil;
 
 struct AppServicesTest : ::testing::Test {
-  std::string dir = testing::makeTempDir();
+  std::string dir = nettest::makeTempDir();
   std::string out = dir + "/opened.txt";
   std::string opener = dir + "/opener.sh";
   std::unique_ptr<DesktopAppServices> app;
@@ -92,14 +92,14 @@ TEST_F(AppServicesTest, MissingOpenerIsOneWarningAndFalse) {
 
 struct PictureCase {
   const char* name;
-  std::function<void(testing::TestHttpServer&)> setup;  // serves "/icon"
+  std::function<void(nettest::TestHttpServer&)> setup;  // serves "/icon"
   int width;  // 0: the placeholder
 };
 void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
 struct PictureDownload : AppServicesTest, ::testing::WithParamInterface<PictureCase> {};
 
 std::string hugeHeaderPng() {
-  std::string png = testing::makePng(1, 1);
+  std::string png = nettest::makePng(1, 1);
   for (int i : {16, 20}) {  // width and height of the IHDR chunk: 65535 each
     png[i] = 0;
     png[i + 1] = 0;
@@ -110,7 +110,7 @@ std::string hugeHeaderPng() {
 }
 
 TEST_P(PictureDownload, GivesThePictureOrThePlaceholderWithOneWarning) {
-  testing::TestHttpServer server;
+  nettest::TestHttpServer server;
   GetParam().setup(server);
   LogCapture log;
   auto d = app->downloadPicture(server.url("/icon"));
@@ -133,8 +133,8 @@ TEST_P(PictureDownload, GivesThePictureOrThePlaceholderWithOneWarning) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PictureDownload,
     ::testing::Values(
-        PictureCase{"Valid", [](auto& s) { s.route("/icon", {200, testing::makePng(48, 32)}); }, 48},
-        PictureCase{"Truncated", [](auto& s) { s.route("/icon", {200, testing::makePng(48, 48).substr(0, 70)}); }, 0},
+        PictureCase{"Valid", [](auto& s) { s.route("/icon", {200, nettest::makePng(48, 32)}); }, 48},
+        PictureCase{"Truncated", [](auto& s) { s.route("/icon", {200, nettest::makePng(48, 48).substr(0, 70)}); }, 0},
         PictureCase{"HugeInItsHeader", [](auto& s) { s.route("/icon", {200, hugeHeaderPng()}); }, 0},
         PictureCase{"NotAPicture", [](auto& s) { s.route("/icon", {200, "<html>hello</html>"}); }, 0},
         PictureCase{"TooLarge",

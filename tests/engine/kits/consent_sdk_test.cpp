@@ -18,7 +18,7 @@ constexpr const char* kDevice = "TEST-DEVICE-HASHED-ID";
 
 struct ConsentTest : ::testing::Test {
   World world;
-  std::string dir = testing::makeTempDir();
+  std::string dir = nettest::makeTempDir();
   void SetUp() override {
     Services::reset();
     world.registerScene("Menu", [](World&) {});
@@ -175,7 +175,7 @@ TEST_F(ConsentTest, ShowingTwiceOrWithoutAScreenReportsAnError) {
 
 TEST_F(ConsentTest, UnreadableAnswerFileMeansAskingAgainWithOneWarning) {
   { std::ofstream(dir + "/consent.json") << "{\"answer\": 7"; }
-  testing::LogCapture log;
+  nettest::LogCapture log;
   auto sdk = make();
   EXPECT_EQ(log.count(LogLevel::Warning), 1);
   ASSERT_TRUE(update(*sdk, request(Geo::EEA)));

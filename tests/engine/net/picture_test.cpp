@@ -11,7 +11,7 @@ namespace {
 
 // A PNG whose header claims w x h; the pixel data is not there.
 std::string pngHeaderOnly(std::uint32_t w, std::uint32_t h) {
-  std::string png = testing::makePng(1, 1);
+  std::string png = nettest::makePng(1, 1);
   auto put = [&](std::size_t at, std::uint32_t v) {
     png[at] = static_cast<char>(v >> 24);
     png[at + 1] = static_cast<char>(v >> 16);
@@ -24,7 +24,7 @@ std::string pngHeaderOnly(std::uint32_t w, std::uint32_t h) {
 }
 
 TEST(Picture, DecodesAValidPngToRgba) {
-  auto pic = net::decodePicture(testing::makePng(3, 2, 10, 20, 30));
+  auto pic = net::decodePicture(nettest::makePng(3, 2, 10, 20, 30));
   ASSERT_TRUE(pic);
   EXPECT_EQ(pic->width, 3);
   EXPECT_EQ(pic->height, 2);
@@ -36,7 +36,7 @@ TEST(Picture, DecodesAValidPngToRgba) {
 }
 
 TEST(Picture, AcceptsTheLargestAllowedSide) {
-  auto pic = net::decodePicture(testing::makePng(2048, 1));
+  auto pic = net::decodePicture(nettest::makePng(2048, 1));
   ASSERT_TRUE(pic);
   EXPECT_EQ(pic->width, 2048);
 }
@@ -55,10 +55,10 @@ TEST_P(PictureRefused, GivesNullAndAReason) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PictureRefused,
     ::testing::Values(Bad{"Empty", ""}, Bad{"NotAPicture", "<html><body>nope</body></html>"},
-                      Bad{"Truncated", testing::makePng(64, 64).substr(0, 60)},
+                      Bad{"Truncated", nettest::makePng(64, 64).substr(0, 60)},
                       Bad{"HugeInItsHeader", pngHeaderOnly(100000, 100000)},
                       Bad{"WiderThanTheLimit", pngHeaderOnly(2049, 16)},
-                      Bad{"FileTooLarge", testing::makePng(4, 4) + std::string(net::kMaxPictureBytes, '\0')}),
+                      Bad{"FileTooLarge", nettest::makePng(4, 4) + std::string(net::kMaxPictureBytes, '\0')}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Picture, PlaceholderIsAFlatOpaqueGrey) {

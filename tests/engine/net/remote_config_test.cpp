@@ -12,12 +12,12 @@
 namespace rumble {
 namespace {
 
-using testing::LogCapture;
-using testing::pumpUntil;
-using testing::TestHttpServer;
+using nettest::LogCapture;
+using nettest::pumpUntil;
+using nettest::TestHttpServer;
 
 struct RemoteConfigTest : ::testing::Test {
-  std::string dir = testing::makeTempDir();
+  std::string dir = nettest::makeTempDir();
   TestHttpServer server;
   void SetUp() override { Services::reset(); }
   void TearDown() override { Services::reset(); }

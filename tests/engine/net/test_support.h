@@ -33,7 +33,7 @@
 #pragma GCC diagnostic pop
 #endif
 
-namespace rumble::testing {
+namespace rumble::nettest {
 
 class TestHttpServer {
  public:
@@ -229,4 +229,4 @@ inline std::string makeTempDir() {
   return p ? std::string(p) : std::string("/tmp");
 }
 
-}  // namespace rumble::testing
+}  // namespace rumble::nettest
