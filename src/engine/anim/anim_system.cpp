@@ -12,8 +12,8 @@ struct AnimRuntime {
   std::string path;  // the Animator's machine when it was bound
   std::shared_ptr<const AnimMachine> machine;
   std::vector<Ref<GameObject>> joints;  // by the machine's joint index; none where missing
-  std::vector<Quat> restRot, fromRot, curRot;
-  std::vector<Vec3> restPos, fromPos, curPos;
+  std::vector<Quat> restRot, fromRot, curRot, scratchRot;
+  std::vector<Vec3> restPos, fromPos, curPos, scratchPos;
   int state = -1;
   double playTime = 0;       // seconds since the state was entered, never wrapped
   std::size_t nextEvent = 0; // next event of the clip in the current loop
@@ -136,8 +136,10 @@ int pickTransition(const Animator& a, const AnimRuntime& rt) {
 void writePose(AnimRuntime& rt) {
   const AnimClip& clip = clipOf(rt);
   const float t = clipTime(rt);
-  std::vector<Quat> rot = rt.restRot;
-  std::vector<Vec3> pos = rt.restPos;
+  std::vector<Quat>& rot = rt.scratchRot;
+  std::vector<Vec3>& pos = rt.scratchPos;
+  rot.assign(rt.restRot.begin(), rt.restRot.end());
+  pos.assign(rt.restPos.begin(), rt.restPos.end());
   for (auto& tr : clip.rotations) {
     Vec3 e = sampleTrack(tr, t, clip);
     rot[tr.joint] = Quat::euler(e.x, e.y, e.z);
@@ -149,6 +151,7 @@ void writePose(AnimRuntime& rt) {
       rot[j] = slerp(rt.fromRot[j], rot[j], w);
       pos[j] = lerp(rt.fromPos[j], pos[j], w);
     }
+    rot[j] = rot[j].normalized();  // as the joint stores it, so that an unchanged pose compares equal
     rt.curRot[j] = rot[j];
     rt.curPos[j] = pos[j];
     GameObject* joint = rt.joints[j].get();
