@@ -1,8 +1,103 @@
-// Placeholder until the level's content lands.
+// The level scene "GamePlay": the HUD, the fighters, the spawner with its opponent templates, the street
+// chosen by the level's description, and the follow camera.
+#include <cmath>
+#include <sstream>
+
+#include "content/level_parts.h"
 #include "content/scenes.h"
-#include "content/ui_kit.h"
+#include "game/level/enemy_ai.h"
+#include "game/level/env_loader.h"
+#include "game/level/health_controller.h"
+#include "game/state/constants.h"
 
 namespace rumble::content {
-void buildGamePlayScene(World& world) { makeCanvas(world, "HUD"); }
-std::string describeScene(World&) { return "{}"; }
+
+void buildGamePlayScene(World& world) {
+  HudParts parts = buildHud(world);
+  std::vector<Ref<GameObject>> fighters = buildFighters(world, nullptr);
+
+  GameObject& finish = world.createObject("Finish");
+  auto& ring = finish.addComponent<MeshRenderer>(MeshShape::Cylinder, Vec3{2.4f, 0.06f, 2.4f},
+                                                 Color{0.98f, 0.74f, 0.12f, 0.8f});
+  ring.emissive = 0.8f;
+  ring.castShadow = false;
+
+  GameObject& spawnerObject = world.createObject("LevelSpawner");
+  auto& spawner = spawnerObject.addComponent<LevelSpawner>();
+  spawner.Player = fighters;
+  spawner.Enemy = enemyTemplate();
+  spawner.Gangster = gangsterTemplate();
+  spawner.finish = &finish;
+  spawner.ins = parts.ins;
+  spawner.selectedLevel = Constants::selectedLevel;
+
+  // After the spawner: the street is the one its description names.
+  GameObject& environment = world.createObject("Environment");
+  environment.addComponent<EnvLoader>().Environment = streetTemplate(&spawner);
+
+  // Created after the fighters, so it follows them within the same frame.
+  GameObject& cameraObject = world.createObject("Main Camera");
+  cameraObject.addComponent<Camera>().setFieldOfView(55);
+  auto& follow = cameraObject.addComponent<FollowCamera>();
+  const int chosen = Constants::selectedCharacter;
+  const bool inRange = chosen >= 0 && static_cast<std::size_t>(chosen) < fighters.size();
+  if (inRange) {
+    follow.target = fighters[chosen];
+    parts.miniMap->center = fighters[chosen];
+  }
+  for (auto& f : fighters) {
+    auto* walk = f->getComponent<Locomotion>();
+    walk->view = &cameraObject;
+    walk->controls = parts.touch;
+    walk->joystick = parts.joystick;
+  }
+}
+
+namespace {
+std::string number(double v) {
+  if (!std::isfinite(v)) return "null";
+  std::ostringstream s;
+  s << v;
+  return s.str();
+}
+std::string flag(bool b) { return b ? "true" : "false"; }
+std::string quoted(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+}  // namespace
+
+std::string describeScene(World& world) {
+  auto* hud = world.findObjectOfType<Hudscript>();
+  if (!hud) return "{}";
+  auto up = [](const Ref<GameObject>& o) { return o && o->activeInHierarchy(); };
+  std::string screen = "null";
+  if (up(hud->pauseScreen)) screen = "\"pause\"";
+  if (up(hud->levelCompleteScreen)) screen = "\"complete\"";
+  if (up(hud->levelFailedScreen)) screen = "\"failed\"";
+  if (up(hud->timesUpScreen)) screen = "\"timesup\"";
+  std::string out = "{\"remTime\":" + number(hud->remTime) + ",\"reward\":" + std::to_string(hud->reward) +
+                    ",\"isLevelEnd\":" + flag(hud->isLevelEnd) + ",\"screen\":" + screen;
+  auto* fighterHealth = hud->Player ? hud->Player->getComponent<HealthController>() : nullptr;
+  out += ",\"fighter\":";
+  out += fighterHealth ? "{\"health\":" + number(fighterHealth->power) + ",\"dead\":" + flag(fighterHealth->isDead) + "}"
+                       : "null";
+  out += ",\"opponents\":[";
+  bool first = true;
+  for (GameObject* o : world.findObjectsWithTag("Enemy")) {
+    auto* h = o->getComponent<HealthController>();
+    auto* ai = o->getComponent<EnemyAI>();
+    if (!h) continue;
+    if (!first) out += ",";
+    first = false;
+    out += "{\"name\":" + quoted(o->name()) + ",\"health\":" + number(h->power) +
+           ",\"alert\":" + flag(ai && ai->isAlert) + ",\"active\":" + flag(ai && ai->enabled()) + "}";
+  }
+  return out + "]}";
+}
+
 }  // namespace rumble::content

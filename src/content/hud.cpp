@@ -1,0 +1,181 @@
+// The level's HUD: bars, counters and the mini-map, the touch controls with the combat buttons, the
+// instruction panel, the pause and end screens, and the level's sounds.
+#include "content/frontend_widgets.h"
+#include "content/level_parts.h"
+#include "content/ui_kit.h"
+#include "game/level/special_attack_loading.h"
+#include "platform/audio.h"
+
+namespace rumble::content {
+namespace {
+
+using namespace palette;
+
+AudioSource& sound(GameObject& sounds, const char* name, const char* clip, bool loop = false, bool music = false) {
+  return sounds.world().createObject(name, &sounds).addComponent<AudioSource>(clip, loop, music);
+}
+
+void bind(GameObject& button, Hudscript& hud, const char* op) {
+  button.getComponent<Button>()->bind(hud, op);
+}
+
+// A round button with an icon, or with a label where `icon` is empty.
+GameObject& roundButton(GameObject& parent, const char* name, const char* icon, const char* label, Vec2 offset,
+                        float size, Color c) {
+  GameObject& b =
+      makeButton(parent, name, label, UiLayout::at({1, 1}, {size, size}, offset, {1, 1}), c, size * 0.22f, kText);
+  auto* img = b.getComponent<Image>();
+  img->cornerRadius = size / 2;
+  img->icon = icon;
+  return b;
+}
+
+// A dimmed full-screen panel with a card in the middle: a title, a line under it and a row of buttons.
+GameObject& endScreen(GameObject& canvas, const char* name, const char* title, const char* line, Color accent,
+                      Hudscript& hud, std::vector<std::pair<const char*, const char*>> buttons) {
+  GameObject& screen = makePanel(canvas, name, UiLayout::fill(), {0, 0, 0, 0.6f}, 0);
+  frontend::blockPresses(screen, UiLayout::fill());
+  GameObject& card = makePanel(screen, "Card", UiLayout::at({0.5f, 0.5f}, {1000, 560}), kPanel, 36);
+  card.getComponent<Image>()->outline = accent;
+  makeText(card, "Title", title, UiLayout::at({0.5f, 0}, {900, 120}, {0, 50}, {0.5f, 0}), 92, accent);
+  makeText(card, "Line", line, UiLayout::at({0.5f, 0}, {900, 60}, {0, 190}, {0.5f, 0}), 40, kMuted);
+  const float width = 260, gap = 40;
+  const float total = buttons.size() * width + (buttons.size() - 1) * gap;
+  float x = -total / 2 + width / 2;
+  for (auto [label, op] : buttons) {
+    const bool primary = std::string(op) == "OnNextPressed" || std::string(op) == "OnResumePressed";
+    GameObject& b = makeButton(card, std::string(label) + "Btn", label,
+                               UiLayout::at({0.5f, 1}, {width, 110}, {x, -60}, {0.5f, 1}), primary ? kGo : kCool, 42,
+                               kText);
+    bind(b, hud, op);
+    x += width + gap;
+  }
+  screen.setActive(false);
+  return screen;
+}
+
+}  // namespace
+
+HudParts buildHud(World& world) {
+  HudParts parts;
+  GameObject& canvas = makeCanvas(world, "HUD", 10);
+  Hudscript& hud = canvas.addComponent<Hudscript>();
+  parts.hud = &hud;
+
+  GameObject& sounds = world.createObject("Sounds", &canvas);
+  hud.completeSound = &sound(sounds, "Complete", "complete");
+  hud.failedSound = &sound(sounds, "Failed", "failed");
+  hud.rewardSound = &sound(sounds, "Reward", "reward");
+  hud.hitSound = &sound(sounds, "Hit", "hit");
+  hud.clockTickingSound = &sound(sounds, "ClockTick", "clock_tick");
+  hud.heartBeatSound = &sound(sounds, "Heartbeat", "heartbeat", true);
+  hud.buttonClickedSound = &sound(sounds, "Click", "click");
+  AudioSource& music = sound(sounds, "Music", "music_gameplay", true, true);
+  music.playOnAwake = true;
+  music.volume = 0.6f;
+  hud.gameplaySound = &music;
+
+  // In-level screen: bars, counter, map and pause. Shown when the instructions end.
+  GameObject& gameplay = world.createObject("GameplayUI", &canvas);
+  hud.gameplayUI = &gameplay;
+  makeText(gameplay, "HealthLabel", "HEALTH", UiLayout::at({0, 0}, {300, 40}, {44, 28}, {0, 0}), 30, kMuted,
+           TextAlign::Left);
+  GameObject& healthBar = makeBar(gameplay, "HealthBar", UiLayout::at({0, 0}, {560, 44}, {40, 68}, {0, 0}), kDanger);
+  hud.PlayerHealthBar = healthBar.findChild("Fill")->getComponent<Image>();
+  makeText(gameplay, "TimeLabel", "TIME", UiLayout::at({0.5f, 0}, {300, 40}, {0, 28}, {0.5f, 0}), 30, kMuted);
+  GameObject& timeBar = makeBar(gameplay, "TimeBar", UiLayout::at({0.5f, 0}, {620, 34}, {0, 72}, {0.5f, 0}), kAccent);
+  hud.timeBar = timeBar.findChild("Fill")->getComponent<Image>();
+  hud.No_of_enemies =
+      makeText(gameplay, "EnemyCounter", "Enemies: 0/0", UiLayout::at({1, 0}, {420, 60}, {-170, 40}, {1, 0}), 44,
+               kText, TextAlign::Right)
+          .getComponent<Text>();
+  GameObject& pause = roundButton(gameplay, "PauseBtn", "pause", "", {0, 0}, 110, kPanelLight);
+  pause.getComponent<Image>()->layout = pause.getComponent<Button>()->layout =
+      UiLayout::at({1, 0}, {110, 110}, {-36, 30}, {1, 0});
+  bind(pause, hud, "Paused");
+  GameObject& mapFrame = makePanel(gameplay, "MiniMapFrame", UiLayout::at({1, 0}, {320, 320}, {-36, 160}, {1, 0}),
+                                   {0, 0, 0, 0.45f}, 160);
+  auto& map = world.createObject("MiniMap", &mapFrame).addComponent<MiniMap>();
+  map.layout = UiLayout::fill({10, 10});
+  map.range = 35;
+  parts.miniMap = &map;
+
+  // The coin text stays up over the end screens, where it shows the level's takings.
+  GameObject& coins = world.createObject("CoinBox", &canvas);
+  frontend::makeCoin(coins, "Coin", UiLayout::at({0, 0}, {56, 56}, {44, 130}, {0, 0}));
+  hud.rewardText = makeText(coins, "Coins", "0", UiLayout::at({0, 0}, {300, 60}, {112, 128}, {0, 0}), 46, kAccent,
+                            TextAlign::Left)
+                       .getComponent<Text>();
+
+  // Touch controls: the stick and the action buttons. Shown when the instructions end.
+  GameObject& touch = world.createObject("TouchControls", &canvas);
+  parts.touch = &touch.addComponent<TouchControls>();
+  hud.touchControlsUI = &touch;
+  GameObject& stickObject = world.createObject("Joystick", &touch);
+  auto& stick = stickObject.addComponent<Joystick>();
+  stick.layout = UiLayout::at({0, 1}, {330, 330}, {90, -80}, {0, 1});
+  stick.color = {1, 1, 1, 0.35f};
+  parts.joystick = &stick;
+  GameObject& punch = roundButton(touch, "PunchBtn", "fist", "", {-80, -90}, 210, kDanger);
+  bind(punch, hud, "OnPunchPress");
+  hud.punchBtn = &punch;
+  GameObject& kick = roundButton(touch, "KickBtn", "", "KICK", {-330, -70}, 170, kCool);
+  bind(kick, hud, "OnKickPressed");
+  hud.kickBtn = &kick;
+  GameObject& special = roundButton(touch, "SpecialBtn", "star", "", {-110, -330}, 160, kAccent);
+  bind(special, hud, "OnSpecialAttackPressed");
+  // The cover lies over the special button and takes its presses while the attack recharges.
+  GameObject& coverObject = world.createObject("Cover", &special);
+  auto& cover = coverObject.addComponent<Image>(Color{0.05f, 0.05f, 0.08f, 0.75f});
+  cover.layout = UiLayout::fill();
+  cover.cornerRadius = 80;
+  cover.filled = true;
+  cover.fillMethod = FillMethod::Radial;
+  coverObject.addComponent<Button>().layout = UiLayout::fill();
+  coverObject.setActive(false);
+  special.addComponent<SpecialAttackLoading>().loadingCover = &cover;
+  GameObject& lift = roundButton(touch, "LiftBtn", "", "LIFT", {-560, -70}, 160, kGo);
+  GameObject& toss = roundButton(touch, "ThrowBtn", "", "THROW", {-560, -70}, 160, kDanger);
+  // The lift and throw operations come with the car lifting; the buttons are bound once they exist.
+  if (hud.type().findOp("OnLiftingPressed")) bind(lift, hud, "OnLiftingPressed");
+  if (hud.type().findOp("OnThrowPressed")) bind(toss, hud, "OnThrowPressed");
+  hud.LiftBtn = &lift;
+  hud.ThrowBtn = &toss;
+  lift.setActive(false);
+  toss.setActive(false);
+
+  // Instruction panel: shown first; the in-level screen and the controls wait for it.
+  GameObject& panel = makePanel(canvas, "InstructionPanel", UiLayout::at({0.5f, 1}, {1360, 300}, {0, -70}, {0.5f, 1}),
+                                kPanel, 30);
+  panel.getComponent<Image>()->outline = kAccent;
+  makeText(panel, "Title", "BRIEFING", UiLayout::at({0.5f, 0}, {1200, 60}, {0, 24}, {0.5f, 0}), 40, kAccent);
+  Text& text = *makeText(panel, "Text", "", UiLayout::at({0.5f, 0}, {1240, 190}, {0, 90}, {0.5f, 0}), 42, kText)
+                    .getComponent<Text>();
+  GameObject& insObject = world.createObject("Instructions", &canvas);
+  auto& ins = insObject.addComponent<instructions>();
+  ins.text = &text;
+  ins.gamescreen = &gameplay;
+  ins.touchControlsUI = &touch;
+  parts.ins = &ins;
+  gameplay.setActive(false);
+  touch.setActive(false);
+
+  hud.pauseScreen = &endScreen(canvas, "PauseScreen", "PAUSED", "Catch your breath.", kCool, hud,
+                               {{"Resume", "OnResumePressed"}, {"Restart", "OnRestartPressed"}, {"Menu", "OnMenuPressed"}});
+  GameObject& complete =
+      endScreen(canvas, "LevelComplete", "LEVEL COMPLETE!", "The street is yours.", kGo, hud,
+                {{"Next", "OnNextPressed"}, {"Restart", "OnRestartPressed"}, {"Menu", "OnMenuPressed"}});
+  // The coin text counts the level's takings once the screen is up.
+  auto& entrance = complete.addComponent<ShowEvent>();
+  entrance.target = &hud;
+  entrance.operation = "UpdateScore";
+  entrance.delay = 0.6f;
+  hud.levelCompleteScreen = &complete;
+  hud.levelFailedScreen = &endScreen(canvas, "LevelFailed", "LEVEL FAILED", "You were knocked out.", kDanger, hud,
+                                     {{"Restart", "OnRestartPressed"}, {"Menu", "OnMenuPressed"}});
+  hud.timesUpScreen = &endScreen(canvas, "TimesUp", "TIME'S UP!", "The clock beat you this time.", kAccent, hud,
+                                 {{"Restart", "OnRestartPressed"}, {"Menu", "OnMenuPressed"}});
+  return parts;
+}
+
+}  // namespace rumble::content

@@ -1,0 +1,118 @@
+// The level's content components: limb switches, walking, the follow camera and small effects.
+#include <cmath>
+
+#include "content/level_parts.h"
+#include "game/level/health_controller.h"
+#include "platform/audio.h"
+
+namespace rumble::content {
+
+void FighterLimbs::set(const Ref<GameObject>& limb, bool on, const Ref<AudioSource>& swing) {
+  if (!limb) return;
+  if (auto* volume = limb->getComponent<Collider>()) volume->setEnabled(on);
+  if (on && swing) swing->play();
+}
+
+// --- walking ---------------------------------------------------------------------------------
+
+bool Locomotion::blocked(Vec3 from, Vec3 step) const {
+  const float len = step.length();
+  if (len <= 0) return false;
+  const Vec3 dir = step / len;
+  // From the capsule's surface at knee and chest height, so the fighter's own capsule is never hit.
+  for (float h : {0.45f, 1.2f}) {
+    Vec3 origin = from + Vec3{0, h, 0} + dir * 0.45f;
+    if (physics::raycast(world(), origin, dir, len + 0.15f, kLayerDefault | kLayerVehicle | kLayerCharacter))
+      return true;
+  }
+  return false;
+}
+
+void Locomotion::update() {
+  auto* anim = getComponent<Animator>();
+  auto idle = [&] {
+    if (anim) anim->setFloat("Speed", 0);
+  };
+  auto* health = getComponent<HealthController>();
+  if ((health && health->isDead) || (controls && !controls->gameObject().activeInHierarchy())) return idle();
+
+  Vec2 stick = controls ? controls->stick : Vec2{};
+  if (joystick && joystick->value.length() > stick.length()) stick = joystick->value;
+  bool touch = stick.length() > 0.05f;
+  Input& in = world().input();
+  Vec2 keys{in.getAxis("Horizontal"), in.getAxis("Vertical")};
+  if (keys.length() > stick.length()) {
+    stick = keys.length() > 1 ? keys * (1 / keys.length()) : keys;
+    touch = false;
+  }
+  const float amount = stick.length();
+  if (amount < 0.1f || deltaTime() <= 0) return idle();
+  const bool run = (controls && controls->runHeld) || in.getButton("Run") || (touch && amount > 0.9f);
+
+  Vec3 forward{0, 0, -1}, right{1, 0, 0};
+  if (view) {
+    Vec3 f = view->forward();
+    f.y = 0;
+    if (f.lengthSquared() > 1e-6f) {
+      forward = f.normalized();
+      right = cross(forward, {0, 1, 0});
+    }
+  }
+  const Vec3 dir = (right * stick.x + forward * stick.y).normalized();
+  const Vec3 step = dir * ((run ? runSpeed : walkSpeed) * std::min(amount, 1.0f) * deltaTime());
+  GameObject& me = gameObject();
+  const Vec3 at = me.position();
+  if (!blocked(at, step)) {
+    me.setPosition(at + step);
+  } else {
+    // Slide along what is in the way.
+    for (Vec3 part : {Vec3{step.x, 0, 0}, Vec3{0, 0, step.z}})
+      if (part.lengthSquared() > 1e-10f && !blocked(at, part)) {
+        me.setPosition(at + part);
+        break;
+      }
+  }
+  const float t = 1 - std::exp(-turnRate * deltaTime());
+  me.setRotation(slerp(me.rotation(), Quat::lookRotation(dir), t));
+  if (anim) anim->setFloat("Speed", run ? 1.0f : 0.5f);
+}
+
+// --- camera ----------------------------------------------------------------------------------
+
+void FollowCamera::start() {
+  if (!target) target = world().findWithTag("Player");
+  if (!target) return;
+  Vec3 f = target->forward();
+  f.y = 0;
+  heading = f.lengthSquared() > 1e-6f ? Quat::lookRotation(f.normalized()) : Quat{};
+  gameObject().setPosition(target->position() + heading.rotate(offset));
+  gameObject().lookAt(target->position() + Vec3{0, 1.2f, 0});
+}
+
+void FollowCamera::update() {
+  if (!target) return;
+  const Vec3 goal = target->position() + heading.rotate(offset);
+  const float t = 1 - std::exp(-smoothing * deltaTime());
+  gameObject().setPosition(lerp(gameObject().position(), goal, t));
+  gameObject().lookAt(target->position() + Vec3{0, 1.2f, 0});
+}
+
+void FaceCamera::update() {
+  if (!camera) camera = world().findObjectOfType<Camera>();
+  if (camera) gameObject().setRotation(camera->gameObject().rotation());
+}
+
+// --- small effects ---------------------------------------------------------------------------
+
+void Expire::start() { invoke("Remove", seconds); }
+
+void ShowEvent::onEnable() {
+  if (target) startRoutine(fire());
+}
+
+Routine ShowEvent::fire() {
+  co_await wait(delay);
+  if (target) target->call(operation);
+}
+
+}  // namespace rumble::content

@@ -1,0 +1,152 @@
+#pragma once
+// The pieces of the level scene "GamePlay": fighters and opponents built on one rig, their effects, the
+// street read from data, the HUD, and the few content components that drive them (limb switches,
+// walking, the follow camera, health bars that face the camera).
+#include <string>
+
+#include "game/frontend/instructions.h"
+#include "game/level/hudscript.h"
+#include "game/level/level_spawner.h"
+#include "platform/anim.h"
+#include "platform/camera.h"
+#include "platform/kits.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "platform/world.h"
+
+namespace rumble::content {
+
+// The fighter's own limb switches, called by events of its punch, kick and special clips.
+class FighterLimbs : public Component {
+  RUMBLE_COMPONENT(FighterLimbs)
+ public:
+  Ref<GameObject> L_Arm, R_Arm, L_Leg, R_Leg;
+  Ref<AudioSource> punchSound, kickSound;
+
+  void L_Arm_collider_enable() { set(L_Arm, true, punchSound); }
+  void L_Arm_collider_disable() { set(L_Arm, false, {}); }
+  void R_Arm_collider_enable() { set(R_Arm, true, punchSound); }
+  void R_Arm_collider_disable() { set(R_Arm, false, {}); }
+  void L_Leg_collider_enable() { set(L_Leg, true, kickSound); }
+  void L_Leg_collider_disable() { set(L_Leg, false, {}); }
+  void R_Leg_collider_enable() { set(R_Leg, true, kickSound); }
+  void R_Leg_collider_disable() { set(R_Leg, false, {}); }
+  void All_colliders_disable() {
+    for (auto* limb : {&L_Arm, &R_Arm, &L_Leg, &R_Leg}) set(*limb, false, {});
+  }
+
+  static void reflect(Reflect<FighterLimbs>& r) {
+    r.op("L_Arm_collider_enable", &FighterLimbs::L_Arm_collider_enable)
+        .op("L_Arm_collider_disable", &FighterLimbs::L_Arm_collider_disable)
+        .op("R_Arm_collider_enable", &FighterLimbs::R_Arm_collider_enable)
+        .op("R_Arm_collider_disable", &FighterLimbs::R_Arm_collider_disable)
+        .op("L_Leg_collider_enable", &FighterLimbs::L_Leg_collider_enable)
+        .op("L_Leg_collider_disable", &FighterLimbs::L_Leg_collider_disable)
+        .op("R_Leg_collider_enable", &FighterLimbs::R_Leg_collider_enable)
+        .op("R_Leg_collider_disable", &FighterLimbs::R_Leg_collider_disable)
+        .op("All_colliders_disable", &FighterLimbs::All_colliders_disable);
+  }
+
+ private:
+  static void set(const Ref<GameObject>& limb, bool on, const Ref<AudioSource>& swing);
+};
+
+// Walking and running on the touch stick or the keyboard axes, relative to the camera. Still while the
+// touch controls are hidden (instructions, pause, the end of the level) and once the fighter is down.
+class Locomotion : public Component {
+  RUMBLE_COMPONENT(Locomotion)
+ public:
+  Ref<TouchControls> controls;
+  Ref<Joystick> joystick;
+  Ref<GameObject> view;  // the camera the stick is relative to
+  float walkSpeed = 2.8f;
+  float runSpeed = 5.6f;
+  float turnRate = 14;  // how quickly the fighter turns into its path
+
+  void update() override;
+
+ private:
+  bool blocked(Vec3 from, Vec3 step) const;
+};
+
+// Keeps behind and above the fighter at a fixed heading (the fighter's at the start) and looks at it.
+class FollowCamera : public Component {
+  RUMBLE_COMPONENT(FollowCamera)
+ public:
+  Ref<GameObject> target;
+  Vec3 offset{0, 6.0f, 8.0f};
+  float smoothing = 6;
+
+  void start() override;
+  void update() override;
+
+ private:
+  Quat heading{};
+};
+
+// Turns its object to the camera every frame: over-head health bars.
+class FaceCamera : public Component {
+  RUMBLE_COMPONENT(FaceCamera)
+ public:
+  void update() override;
+
+ private:
+  Ref<Camera> camera;
+};
+
+// Removes its object a while after it appears: blood and other short effects.
+class Expire : public Component {
+  RUMBLE_COMPONENT(Expire)
+ public:
+  explicit Expire(float seconds = 2) : seconds(seconds) {}
+  float seconds;
+  void start() override;
+  void Remove() { world().destroy(gameObject()); }
+  static void reflect(Reflect<Expire>& r) { r.op("Remove", &Expire::Remove); }
+};
+
+// Calls an operation of another component a moment after its object is shown (a screen's entrance).
+class ShowEvent : public Component {
+  RUMBLE_COMPONENT(ShowEvent)
+ public:
+  Ref<Component> target;
+  std::string operation;
+  float delay = 0.5f;
+  void onEnable() override;
+
+ private:
+  Routine fire();
+};
+
+struct Look {
+  Color skin, hair, shirt, pants, gloves, shoes;
+  float bulk = 1;       // width of the torso and limbs
+  bool jacket = false;  // sleeves in the shirt colour down to the elbow
+  int hat = 0;          // 0 none, 1 cap, 2 headband, 3 beanie
+};
+
+// The articulated figure on the shared rig, under `root` (which stands at the feet and faces -z).
+void buildFigure(GameObject& root, const Look& look);
+
+// The fighters of the level, one per fighter index, inactive until the set-up shows the chosen one.
+std::vector<Ref<GameObject>> buildFighters(World& world, Ref<GameObject> camera);
+Template enemyTemplate();
+Template gangsterTemplate();
+Template bloodStainTemplate();
+Template bloodSplashTemplate();
+
+// A street built from "streets/<name>" (data), or a bare fallback street when the file is faulty.
+Template streetTemplate(Ref<LevelSpawner> spawner);
+GameObject& buildStreet(World& world, const std::string& path);
+
+// The HUD canvas with its screens, touch controls, sounds and the instructions screen.
+struct HudParts {
+  Hudscript* hud = nullptr;
+  instructions* ins = nullptr;
+  TouchControls* touch = nullptr;
+  Joystick* joystick = nullptr;
+  MiniMap* miniMap = nullptr;
+};
+HudParts buildHud(World& world);
+
+}  // namespace rumble::content
