@@ -3,8 +3,14 @@
 
 #include "app/app.h"
 #include "content/scenes.h"
+#include "engine/anim/anim_system.h"
+#include "engine/kits/install.h"
+#include "engine/nav/nav_system.h"
+#include "engine/physics/physics_system.h"
 #include "engine/storage/leaderboard.h"
+#include "engine/storage/settings.h"
 #include "engine/storage/sqlite_store.h"
+#include "game/services/ad_manager.h"
 #include "platform/assets.h"
 #include "platform/log.h"
 #include "platform/services.h"
@@ -17,9 +23,32 @@ void bootGame(World& world, const AppOptions& options) {
   const std::string dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
+  Settings settings = Settings::load(Settings::pathIn(dataDir));
 
   Services::setStore(openProgressStore(dataDir));
-  Services::setLeaderboard(openLocalLeaderboard(dataDir, true));
+  Services::setLeaderboard(openLocalLeaderboard(dataDir, settings.leaderboardSignedIn));
+
+  ServiceOptions so;
+  so.world = &world;
+  so.dataDir = dataDir;
+  so.configUrl = options.configUrl.empty() ? settings.configUrl : options.configUrl;
+  so.packageIdentifier = settings.packageId;
+  so.storeHost = settings.storeHost;
+  // The kit's network adapters copy the advertising manager's identifiers when it initialises.
+  so.adIdentifiers = [] {
+    AdNetworkIds ids;
+    if (AdMAnagerRemote* m = AdMAnagerRemote::instance()) {
+      ids = {m->BrisaBannerID, m->BrisaInterstitialID, m->BrisaRewaredID, m->CorvoAppID,
+             m->CorvoBannerID, m->CorvoInterstitialID, m->CorvoRewaredID};
+    }
+    return ids;
+  };
+  installServices(so);
+
+  installPhysics(world);
+  installNavigation(world);
+  if (auto* nav = world.system<NavSystem>()) nav->setCacheFolder(dataDir + "/navcache");
+  installAnimation(world);
 
   content::registerScenes(world);
 }

@@ -10,6 +10,7 @@
 #include "app/bot.h"
 #include "app/script.h"
 #include "content/scenes.h"
+#include "engine/audio/audio_system.h"
 #include "game/state/constants.h"
 #include "game/state/game_data.h"
 #include "platform/log.h"
@@ -79,6 +80,7 @@ std::string levelScreen(World& world) {
 int runHeadless(const AppOptions& options) {
   World world(WorldConfig{options.seed});
   bootGame(world, options);
+  installAudio(world, false);
 
   Script script;
   if (!options.script.empty()) {
