@@ -1,6 +1,213 @@
-// Until the renderer lands: a windowed run plays headless.
+// The game in a window: SDL events -> the world's frame -> the picture -> swap, paced to the frame cap.
+//   --screenshot FILE --at S  writes the frame at S seconds as a PNG and quits (fixed frame duration)
+//   --record FILE             keeps the session's input as a scenario script (fixed frame duration)
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
 #include "app/app.h"
+#include "engine/audio/audio_system.h"
+#include "engine/render/renderer.h"
+#include "engine/render/settings_panel.h"
+#include "engine/render/window.h"
+#include "engine/render/window_input.h"
+#include "engine/storage/settings.h"
+#include "engine/storage/sqlite_store.h"
+#include "platform/log.h"
+#include "platform/services.h"
+#include "platform/world.h"
 
 namespace rumble {
-int runWindowed(const AppOptions& options) { return runHeadless(options); }
+
+namespace {
+
+// Writes the input of each frame as scenario lines, with "frames N" for the frames between them.
+class Recorder {
+ public:
+  bool open(const std::string& path) {
+    out_.open(path);
+    if (!out_) {
+      logError("cannot write the recording " + path);
+      return false;
+    }
+    out_ << "# recorded input of a Street Rumble run (replay with --headless --script)\n";
+    return true;
+  }
+  void line(const std::string& text) {
+    if (!out_.is_open()) return;
+    if (framesDone_ > framesWritten_) out_ << "frames " << (framesDone_ - framesWritten_) << "\n";
+    framesWritten_ = framesDone_;
+    out_ << text << "\n";
+  }
+  void frameDone() { ++framesDone_; }
+  void close() {
+    if (!out_.is_open()) return;
+    if (framesDone_ > framesWritten_) out_ << "frames " << (framesDone_ - framesWritten_) << "\n";
+    out_ << "quit\n";
+    out_.close();
+  }
+
+ private:
+  std::ofstream out_;
+  std::uint64_t framesDone_ = 0, framesWritten_ = 0;
+};
+
+RenderQuality qualityFor(const Settings& s) {
+  RenderQuality q;
+  q.shadows = s.shadows();
+  q.renderScale = s.renderScale();
+  q.shadowMapSize = 2048;
+  return q;
+}
+
+}  // namespace
+
+int runWindowed(const AppOptions& options) {
+  const bool screenshot = !options.screenshot.empty();
+  const bool recording = !options.record.empty();
+  // Screenshots and recordings run on the fixed frame duration, so the same input gives the same frames.
+  const bool fixedStep = screenshot || recording;
+
+  const std::string dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
+  std::error_code ec;
+  std::filesystem::create_directories(dataDir, ec);
+  log::setFile((std::filesystem::path(dataDir) / "rumble.log").string());
+  const std::string settingsPath = Settings::pathIn(dataDir);
+  Settings settings = Settings::load(settingsPath);
+
+  WindowConfig wc;
+  wc.width = options.width;
+  wc.height = options.height;
+  wc.fullscreen = (options.fullscreen || settings.fullscreen) && !screenshot;
+  std::string error;
+  std::unique_ptr<Window> window = Window::open(wc, &error);
+  if (!window) {
+    logError("cannot open the game window: " + error);
+    log::setFile("");
+    return 1;
+  }
+  logInfo("window: " + window->glDescription());
+
+  int code = 0;
+  {
+    World world(WorldConfig{options.seed});
+    bootGame(world, options);
+    installAudio(world, !screenshot);
+    AudioSystem* audio = world.system<AudioSystem>();
+    auto inputOwned = std::make_unique<WindowInput>();
+    WindowInput* input = inputOwned.get();
+    world.addSystem(std::move(inputOwned));
+    input->openControllers();
+
+    std::unique_ptr<Renderer> renderer = Renderer::create();
+    if (!renderer) {
+      log::setFile("");
+      return 1;
+    }
+
+    int frameCap = 60;
+    auto apply = [&](const Settings& s) {
+      if (audio) {
+        audio->setMusicVolume(s.musicVolume);
+        audio->setEffectsVolume(s.effectsVolume);
+      }
+      if (!screenshot) window->setFullscreen(s.fullscreen);
+      renderer->setQuality(qualityFor(s));
+      frameCap = s.frameCap == 30 ? 30 : 60;
+    };
+    apply(settings);
+    SettingsPanel::bind({&settings, settingsPath, apply});
+
+    Recorder recorder;
+    if (recording && recorder.open(options.record))
+      input->onRecord = [&](const std::string& line) { recorder.line(line); };
+
+    auto refreshScreen = [&] { input->setScreen(window->drawableSize(), window->windowSize()); };
+    refreshScreen();
+
+    if (!world.loadSceneNow(firstScene(options))) code = 2;
+
+    // Losing focus or going to the background pauses the level (its pause button, when shown) and mutes.
+    auto background = [&](bool away) {
+      if (screenshot) return;
+      if (audio) audio->setMuted(away);
+      if (away)
+        if (Button* pause = findShownButton(world, actions::kPause.hudName)) input->queuePress(*pause);
+    };
+
+    std::uint64_t frames = 0;
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    bool running = code == 0;
+    while (running) {
+      const Uint64 frameStart = SDL_GetPerformanceCounter();
+      SDL_Event e;
+      while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) {
+          running = false;
+        } else if (e.type == SDL_WINDOWEVENT) {
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) background(true);
+          else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) background(false);
+          else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) refreshScreen();
+        } else if (e.type == SDL_APP_WILLENTERBACKGROUND) {
+          background(true);
+        } else if (e.type == SDL_APP_DIDENTERFOREGROUND) {
+          background(false);
+        } else if (e.type == SDL_KEYDOWN && !e.key.repeat &&
+                   (e.key.keysym.sym == SDLK_F11 ||
+                    (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
+          settings.fullscreen = !settings.fullscreen;
+          settings.save(settingsPath);
+          apply(settings);
+        } else {
+          input->handleEvent(e, world);
+        }
+      }
+      if (!running) break;
+      refreshScreen();
+
+      double dt = options.dt;
+      if (!fixedStep) {
+        const Uint64 now = SDL_GetPerformanceCounter();
+        dt = std::min(0.1, static_cast<double>(now - last) / freq);
+        last = now;
+      }
+      world.frame(dt);
+      recorder.frameDone();
+      ++frames;
+
+      const bool shotNow = screenshot && world.clock().realTime() + 1e-9 >= options.screenshotAt;
+      // A screenshot run only needs the picture of its last frame.
+      if (!screenshot || shotNow) renderer->render(world, window->drawableSize());
+      if (shotNow) {
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> px = window->readPixels(w, h);
+        code = writePng(options.screenshot, w, h, px) ? 0 : 1;
+        if (code == 0) logInfo("screenshot written to " + options.screenshot);
+        break;
+      }
+      window->swap();
+
+      if (options.frames && frames >= *options.frames) break;
+      if (Services::app().quitRequested()) break;
+      if (!screenshot) {
+        // Pace to the frame cap (recordings to their frame duration).
+        const double target = recording ? options.dt : 1.0 / frameCap;
+        double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / freq;
+        if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
+      }
+    }
+    recorder.close();
+    SettingsPanel::unbind();
+    input->onRecord = nullptr;
+  }
+  window.reset();
+  log::setFile("");
+  return code;
+}
+
 }  // namespace rumble

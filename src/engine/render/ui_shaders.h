@@ -108,7 +108,7 @@ float icon(int id, vec2 p) {
     float streak = min(sdSegment(p, vec2(0.2, -0.35), vec2(0.75, -0.35)), sdSegment(p, vec2(0.0, -0.62), vec2(0.55, -0.62))) - 0.06;
     return min(min(leg, shin), min(boot, streak));
   }
-  if (id == 4) return sdStar5(p * vec2(1.0, -1.0) + vec2(0.0, -0.08), 0.95, 0.45);  // star
+  if (id == 4) return sdStar5(p + vec2(0.0, 0.08), 0.95, 0.45);  // star
   if (id == 5) {  // lock
     float body = sdRoundBox(p - vec2(0.0, -0.3), vec2(0.62, 0.48), 0.12);
     float ring = abs(sdCircle(p - vec2(0.0, 0.28), 0.36)) - 0.11;
@@ -129,7 +129,7 @@ float icon(int id, vec2 p) {
     float shaft = sdRoundBox(p - vec2(0.3, 0.0), vec2(0.45, 0.2), 0.06);
     return min(head, shaft);
   }
-  if (id == 9) return sdHeart(p * 1.1 + vec2(0.0, 0.55)) / 1.1;  // heart
+  if (id == 9) return sdHeart(p * 0.72 + vec2(0.0, 0.5)) / 0.72;  // heart
   if (id == 10) {  // car
     float body = sdRoundBox(p - vec2(0.0, -0.12), vec2(0.92, 0.26), 0.12);
     float cabin = sdRoundBox(p - vec2(-0.05, 0.26), vec2(0.5, 0.24), 0.16);

@@ -1,0 +1,90 @@
+#include "content/settings_panel.h"
+
+#include "content/ui_kit.h"
+
+namespace rumble::content {
+
+namespace {
+
+struct Row {
+  GameObject* minus = nullptr;
+  GameObject* plus = nullptr;
+  Text* value = nullptr;
+  Image* bar = nullptr;
+};
+
+constexpr float kRowLeft = -470;   // label column, from the box's centre
+constexpr float kControlX = 230;   // centre of the control column
+
+void label(GameObject& box, const char* name, const char* text, float y) {
+  makeText(box, name, text, UiLayout::at({0.5f, 0.5f}, {380, 80}, {kRowLeft + 190, y}), 44, palette::kText,
+           TextAlign::Left);
+}
+
+// "-" [bar with value] "+"
+Row volumeRow(GameObject& box, SettingsPanel& panel, const char* name, const char* text, float y,
+              const char* downOp, const char* upOp) {
+  Row r;
+  label(box, (std::string(name) + "Label").c_str(), text, y);
+  GameObject& minus = makeButton(box, std::string(name) + "Down", "", UiLayout::at({0.5f, 0.5f}, {96, 96}, {kControlX - 250, y}),
+                                 palette::kCool);
+  minus.getComponent<Image>()->icon = "arrow_left";
+  minus.getComponent<Image>()->cornerRadius = 48;
+  minus.getComponent<Button>()->bind(panel, downOp);
+  GameObject& plus = makeButton(box, std::string(name) + "Up", "", UiLayout::at({0.5f, 0.5f}, {96, 96}, {kControlX + 250, y}),
+                                palette::kCool);
+  plus.getComponent<Image>()->icon = "arrow_right";
+  plus.getComponent<Image>()->cornerRadius = 48;
+  plus.getComponent<Button>()->bind(panel, upOp);
+  GameObject& bar = makeBar(box, std::string(name) + "Bar", UiLayout::at({0.5f, 0.5f}, {360, 56}, {kControlX, y}),
+                            palette::kAccent);
+  r.bar = bar.findChild("Fill")->getComponent<Image>();
+  r.value = makeText(bar, "Value", "", UiLayout::fill(), 36, palette::kText).getComponent<Text>();
+  r.minus = &minus;
+  r.plus = &plus;
+  return r;
+}
+
+Text* toggleRow(GameObject& box, SettingsPanel& panel, const char* name, const char* text, float y, const char* op) {
+  label(box, (std::string(name) + "Label").c_str(), text, y);
+  GameObject& b = makeButton(box, std::string(name) + "Btn", "", UiLayout::at({0.5f, 0.5f}, {596, 96}, {kControlX, y}),
+                             palette::kPanelLight, 40, palette::kText);
+  b.getComponent<Image>()->outline = {1, 1, 1, 0.25f};
+  b.getComponent<Button>()->bind(panel, op);
+  return makeText(b, "Label", "", UiLayout::fill(), 40, palette::kAccent).getComponent<Text>();
+}
+
+}  // namespace
+
+GameObject& addSettingsPanel(World& world) {
+  GameObject& root = makeCanvas(world, kSettingsPanelName, 50);
+  auto& panel = root.addComponent<SettingsPanel>();
+
+  // The backdrop dims the screen below and takes every press that misses the panel's own buttons.
+  GameObject& backdrop = makePanel(root, "Backdrop", UiLayout::fill(), {0, 0, 0, 0.62f}, 0);
+  backdrop.addComponent<Button>().layout = UiLayout::fill();
+  backdrop.getComponent<Button>()->pressedColor = {1, 1, 1, 1};
+
+  GameObject& box = makePanel(root, "Box", UiLayout::at({0.5f, 0.5f}, {1180, 800}), palette::kPanel, 36);
+  box.getComponent<Image>()->outline = {1, 1, 1, 0.12f};
+  makeText(box, "Title", "SETTINGS", UiLayout::at({0.5f, 0}, {800, 110}, {0, 40}, {0.5f, 0}), 72, palette::kAccent);
+
+  Row music = volumeRow(box, panel, "Music", "Music", -200, "MusicDown", "MusicUp");
+  Row effects = volumeRow(box, panel, "Effects", "Effects", -85, "EffectsDown", "EffectsUp");
+  panel.musicValue = music.value;
+  panel.musicBar = music.bar;
+  panel.effectsValue = effects.value;
+  panel.effectsBar = effects.bar;
+  panel.fullscreenValue = toggleRow(box, panel, "Fullscreen", "Full screen", 30, "ToggleFullscreen");
+  panel.qualityValue = toggleRow(box, panel, "Quality", "Quality", 145, "ToggleQuality");
+  panel.frameCapValue = toggleRow(box, panel, "FrameCap", "Frame rate", 260, "ToggleFrameCap");
+
+  GameObject& done = makeButton(box, "DoneBtn", "DONE", UiLayout::at({0.5f, 1}, {360, 100}, {0, -40}, {0.5f, 1}),
+                                palette::kGo, 44, palette::kText);
+  done.getComponent<Button>()->bind(panel, "Close");
+
+  root.setActive(false);
+  return root;
+}
+
+}  // namespace rumble::content

@@ -1,0 +1,360 @@
+#include "engine/render/window_input.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/render/ui_renderer.h"
+#include "platform/log.h"
+
+namespace rumble {
+
+namespace {
+constexpr std::int64_t kMousePointer = -1;
+constexpr float kPadDeadZone = 0.2f;
+constexpr float kTouchRunAmount = 0.9f;  // a touch stick pushed this far runs
+
+std::string formatAxis(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(v));
+  return buf;
+}
+
+Vec2 clampLength(Vec2 v) {
+  float l = v.length();
+  return l > 1 ? v * (1 / l) : v;
+}
+
+TouchControls* controlsFor(World& world, GameObject& stickObject) {
+  for (GameObject* o = &stickObject; o; o = o->parent())
+    if (auto* t = o->getComponent<TouchControls>()) return t;
+  return world.findObjectOfType<TouchControls>();
+}
+
+Joystick* stickAt(World& world, Vec2 p, Vec2 screen) {
+  Rect safe = safeInsetsFor(screen);
+  Joystick* best = nullptr;
+  int bestOrder = 0;
+  for (Joystick* j : world.findObjectsOfType<Joystick>()) {
+    if (!j->shown() || !j->enabled() || !j->screenRect(screen, safe).contains(p)) continue;
+    Canvas* c = j->canvas();
+    int order = c ? c->sortOrder : 0;
+    if (!best || order >= bestOrder) {
+      best = j;
+      bestOrder = order;
+    }
+  }
+  return best;
+}
+}  // namespace
+
+float quantizeAxis(float value) {
+  if (!std::isfinite(value)) return 0;
+  return std::strtof(formatAxis(std::clamp(value, -1.0f, 1.0f)).c_str(), nullptr);
+}
+
+Button* findShownButton(World& world, std::string_view name) {
+  for (Button* b : world.findObjectsOfType<Button>())
+    if (b->gameObject().name() == name && b->shown() && b->enabled()) return b;
+  return nullptr;
+}
+
+WindowInput::~WindowInput() {
+  for (auto& [id, pad] : controllers_) SDL_GameControllerClose(pad);
+}
+
+void WindowInput::setScreen(Vec2 pixels, Vec2 windowUnits) {
+  pixels_ = pixels;
+  units_ = windowUnits;
+}
+
+Vec2 WindowInput::toPixels(float x, float y) const {
+  float sx = units_.x > 0 ? pixels_.x / units_.x : 1, sy = units_.y > 0 ? pixels_.y / units_.y : 1;
+  return {x * sx, y * sy};
+}
+
+void WindowInput::openControllers() {
+  if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0 && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+    logWarning(std::string("game pads are not available: ") + SDL_GetError());
+    return;
+  }
+  for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+    if (!SDL_IsGameController(i)) continue;
+    if (SDL_GameController* pad = SDL_GameControllerOpen(i)) {
+      SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+      if (!controllers_.count(id)) controllers_[id] = pad;
+    }
+  }
+}
+
+void WindowInput::queuePress(Button& button) { presses_.emplace_back(&button); }
+
+void WindowInput::queueAction(const InputAction& action) { actions_.push_back(action); }
+
+// --- events ----------------------------------------------------------------------------------
+
+bool WindowInput::handleEvent(const SDL_Event& e, World& world) {
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which == SDL_TOUCH_MOUSEID) return true;  // the finger events carry it
+      pointerDown(world, kMousePointer, toPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
+                  true, e.button.button);
+      return true;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID) return true;
+      if (e.button.button == SDL_BUTTON_LEFT)
+        pointerUp(world, kMousePointer, toPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+      return true;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
+      world.input().pointer = toPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+      pointerMove(kMousePointer, world.input().pointer);
+      return true;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      Vec2 p{e.tfinger.x * pixels_.x, e.tfinger.y * pixels_.y};
+      auto id = static_cast<std::int64_t>(e.tfinger.fingerId) & 0x7fffffffffffffffLL;
+      if (e.type == SDL_FINGERDOWN) pointerDown(world, id, p, false, 0);
+      else if (e.type == SDL_FINGERMOTION) pointerMove(id, p);
+      else pointerUp(world, id, p);
+      return true;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      keyChange(e.key.keysym.sym, e.type == SDL_KEYDOWN, e.key.repeat != 0);
+      return true;
+    case SDL_CONTROLLERDEVICEADDED: {
+      if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+        SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+        if (controllers_.count(id)) {
+          SDL_GameControllerClose(pad);
+        } else {
+          controllers_[id] = pad;
+          const char* name = SDL_GameControllerName(pad);
+          logInfo(std::string("game pad connected: ") + (name ? name : "unnamed"));
+        }
+      }
+      return true;
+    }
+    case SDL_CONTROLLERDEVICEREMOVED: {
+      auto it = controllers_.find(e.cdevice.which);
+      if (it != controllers_.end()) {
+        SDL_GameControllerClose(it->second);
+        controllers_.erase(it);
+        padStick_ = {};
+        padRun_ = false;
+        logInfo("game pad disconnected");
+      }
+      return true;
+    }
+    case SDL_CONTROLLERAXISMOTION: {
+      float v = static_cast<float>(e.caxis.value) / 32767.0f;
+      v = std::clamp(v, -1.0f, 1.0f);
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) padStick_.x = v;
+      else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) padStick_.y = -v;  // pads report down as positive
+      else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT)
+        padRun_ = v > 0.5f;
+      return true;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      padButton(static_cast<SDL_GameControllerButton>(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void WindowInput::pointerDown(World& world, std::int64_t id, Vec2 p, bool mouse, int mouseButton) {
+  if (mouse) {
+    world.input().pointer = p;
+    world.input().pointerDown = true;
+    if (mouseButton == SDL_BUTTON_RIGHT) {
+      queueAction(actions::kPunch);
+      return;
+    }
+    if (mouseButton != SDL_BUTTON_LEFT) return;
+  } else if (pointers_.empty()) {
+    world.input().pointer = p;
+    world.input().pointerDown = true;
+  }
+  Pointer ptr;
+  ptr.mouse = mouse;
+  std::vector<Button*> hits = ui::buttonsAt(world, p, pixels_, safeInsetsFor(pixels_));
+  if (!hits.empty()) {
+    ptr.pressed = hits.back();
+  } else if (Joystick* stick = stickAt(world, p, pixels_)) {
+    ptr.joystick = stick;
+    draggedStick_ = stick;
+    touchDragging_ = true;
+    dragStick(*stick, p);
+  } else if (mouse) {
+    // A click on the street itself throws a punch.
+    queueAction(actions::kPunch);
+  }
+  pointers_[id] = ptr;
+}
+
+void WindowInput::pointerMove(std::int64_t id, Vec2 p) {
+  auto it = pointers_.find(id);
+  if (it == pointers_.end()) return;
+  if (Joystick* stick = it->second.joystick.get()) dragStick(*stick, p);
+}
+
+void WindowInput::pointerUp(World& world, std::int64_t id, Vec2 p) {
+  auto it = pointers_.find(id);
+  if (it != pointers_.end()) {
+    Pointer ptr = it->second;
+    pointers_.erase(it);
+    if (ptr.joystick) {
+      releasedStick_ = ptr.joystick;
+      if (draggedStick_ == ptr.joystick) {
+        draggedStick_ = nullptr;
+        touchDragging_ = false;
+        touchStick_ = {};
+      }
+    } else if (Button* down = ptr.pressed.get()) {
+      std::vector<Button*> hits = ui::buttonsAt(world, p, pixels_, safeInsetsFor(pixels_));
+      if (!hits.empty() && hits.back() == down) queuePress(*down);
+    }
+  }
+  if (pointers_.empty()) world.input().pointerDown = false;
+}
+
+void WindowInput::dragStick(Joystick& stick, Vec2 p) {
+  Rect r = stick.screenRect(pixels_, safeInsetsFor(pixels_));
+  float radius = std::max(1.0f, std::min(r.w, r.h) * 0.5f);
+  Vec2 c{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+  Vec2 v = clampLength({(p.x - c.x) / radius, (c.y - p.y) / radius});
+  touchStick_ = {quantizeAxis(v.x), quantizeAxis(v.y)};
+}
+
+void WindowInput::keyChange(SDL_Keycode key, bool down, bool repeat) {
+  switch (key) {
+    case SDLK_w: case SDLK_UP: up_ = down; return;
+    case SDLK_s: case SDLK_DOWN: down_ = down; return;
+    case SDLK_a: case SDLK_LEFT: left_ = down; return;
+    case SDLK_d: case SDLK_RIGHT: right_ = down; return;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: shift_ = down; return;
+    default: break;
+  }
+  const InputAction* a = nullptr;
+  switch (key) {
+    case SDLK_j: a = &actions::kPunch; break;
+    case SDLK_k: a = &actions::kKick; break;
+    case SDLK_l: a = &actions::kSpecial; break;
+    case SDLK_e: a = &actions::kLift; break;
+    case SDLK_r: a = &actions::kThrow; break;
+    case SDLK_ESCAPE: case SDLK_p: a = &actions::kPause; break;
+    default: return;
+  }
+  if (down && !repeat) queueAction(*a);
+  if (!down) releases_.push_back(a->button);
+}
+
+void WindowInput::padButton(SDL_GameControllerButton b, bool down) {
+  const InputAction* a = nullptr;
+  switch (b) {
+    case SDL_CONTROLLER_BUTTON_A: a = &actions::kPunch; break;
+    case SDL_CONTROLLER_BUTTON_B: a = &actions::kKick; break;
+    case SDL_CONTROLLER_BUTTON_X: a = &actions::kSpecial; break;
+    case SDL_CONTROLLER_BUTTON_Y: a = &actions::kLift; break;  // lift, or throw while carrying (below)
+    case SDL_CONTROLLER_BUTTON_START: a = &actions::kPause; break;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: padRun_ = down; return;
+    default: return;
+  }
+  if (down) {
+    // One button both lifts and throws: the lift action stands for whichever of the two is offered.
+    actions_.push_back(b == SDL_CONTROLLER_BUTTON_Y ? InputAction{"LiftOrThrow", nullptr} : *a);
+  } else {
+    releases_.push_back(b == SDL_CONTROLLER_BUTTON_Y ? "Lift" : a->button);
+    if (b == SDL_CONTROLLER_BUTTON_Y) releases_.push_back("Throw");
+  }
+}
+
+Vec2 WindowInput::combinedAxes() const {
+  Vec2 keys{(right_ ? 1.0f : 0.0f) - (left_ ? 1.0f : 0.0f), (up_ ? 1.0f : 0.0f) - (down_ ? 1.0f : 0.0f)};
+  Vec2 pad = padStick_.length() < kPadDeadZone ? Vec2{} : padStick_;
+  Vec2 sum = keys + pad + (touchDragging_ ? touchStick_ : Vec2{});
+  return {quantizeAxis(std::clamp(sum.x, -1.0f, 1.0f)), quantizeAxis(std::clamp(sum.y, -1.0f, 1.0f))};
+}
+
+// --- the frame's input step ------------------------------------------------------------------
+
+void WindowInput::inputStep(World& world) {
+  Input& in = world.input();
+
+  // Named buttons and their HUD buttons.
+  for (const InputAction& a : actions_) {
+    InputAction act = a;
+    if (std::string_view(a.button) == "LiftOrThrow") {
+      Button* lift = findShownButton(world, actions::kLift.hudName);
+      bool canLift = lift && lift->interactable;
+      act = canLift || !findShownButton(world, actions::kThrow.hudName) ? actions::kLift : actions::kThrow;
+    }
+    in.pressButton(act.button);
+    record(std::string("input ") + act.button);
+    if (act.hudName)
+      if (Button* b = findShownButton(world, act.hudName)) presses_.emplace_back(b);
+  }
+  actions_.clear();
+  for (const std::string& name : releases_) in.releaseButton(name);
+  releases_.clear();
+
+  // Buttons released over the button they went down on.
+  auto presses = std::move(presses_);
+  presses_.clear();
+  for (Ref<Button>& ref : presses) {
+    Button* b = ref.get();
+    if (!b) continue;
+    std::string path = b->gameObject().path();
+    if (b->press()) record("click " + path);
+  }
+
+  // The touch stick.
+  if (Joystick* released = releasedStick_.get()) {
+    released->value = {};
+    released->dragging = false;
+    if (TouchControls* tc = controlsFor(world, released->gameObject())) tc->stick = {};
+  }
+  releasedStick_ = nullptr;
+  if (Joystick* stick = draggedStick_.get()) {
+    stick->value = touchStick_;
+    stick->dragging = true;
+    if (TouchControls* tc = controlsFor(world, stick->gameObject())) tc->stick = touchStick_;
+  } else if (touchDragging_) {
+    touchDragging_ = false;  // the stick went away with its scene
+    touchStick_ = {};
+  }
+
+  // Axes from every device together.
+  Vec2 axes = combinedAxes();
+  in.setAxis("Horizontal", axes.x);
+  in.setAxis("Vertical", axes.y);
+  if (!lastAxes_ || lastAxes_->x != axes.x) record("axis Horizontal " + formatAxis(axes.x));
+  if (!lastAxes_ || lastAxes_->y != axes.y) record("axis Vertical " + formatAxis(axes.y));
+  lastAxes_ = axes;
+
+  // Running: Shift or a pad's shoulder or trigger; a touch stick pushed to its rim runs by itself.
+  bool runHeld = shift_ || padRun_;
+  if (runHeld) in.pressButton("Run");
+  else if (runHeldSent_) in.releaseButton("Run");
+  runHeldSent_ = runHeld;
+  // A replay taps the button each frame it is held, which holds it for that frame.
+  if (runHeld || (touchDragging_ && touchStick_.length() > kTouchRunAmount)) record("input Run");
+}
+
+void WindowInput::sceneUnloading(World&) {
+  // Pointers that went down on the old scene's buttons do not carry over.
+  pointers_.clear();
+  presses_.clear();
+  draggedStick_ = nullptr;
+  releasedStick_ = nullptr;
+  touchDragging_ = false;
+  touchStick_ = {};
+}
+
+}  // namespace rumble

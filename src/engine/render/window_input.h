@@ -1,0 +1,107 @@
+#pragma once
+// Window input: mouse, touch, keyboard and game pads, turned into what the game sees.
+//   - A UI button is pressed when the pointer is released over the button it went down on.
+//   - Dragging inside a Joystick element moves it and the stick of the touch controls above it.
+//   - Keys and pad buttons raise the named input buttons and press the HUD's matching buttons.
+//   - WASD, the arrow keys and the pad's left stick drive the "Horizontal" and "Vertical" axes.
+// Events are queued as they arrive and delivered in the world's input step, so that a frame sees them
+// at one point in its order. Each delivered frame can be recorded as scenario lines.
+#include <SDL.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/kits.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+
+namespace rumble {
+
+// What a key or pad button stands for: the named input button and the HUD button it presses.
+struct InputAction {
+  const char* button;   // named input button
+  const char* hudName;  // object name of the HUD button, or null
+};
+namespace actions {
+inline constexpr InputAction kPunch{"Punch", "PunchBtn"};
+inline constexpr InputAction kKick{"Kick", "KickBtn"};
+inline constexpr InputAction kSpecial{"Special", "SpecialBtn"};
+inline constexpr InputAction kLift{"Lift", "LiftBtn"};
+inline constexpr InputAction kThrow{"Throw", "ThrowBtn"};
+inline constexpr InputAction kPause{"Pause", "PauseBtn"};
+}  // namespace actions
+
+// The first shown Button whose object has this name, or null.
+Button* findShownButton(World& world, std::string_view objectName);
+
+class WindowInput : public System {
+ public:
+  WindowInput() = default;
+  ~WindowInput() override;
+
+  // The drawable size in pixels and the window size in the units mouse events use (they differ on
+  // high-DPI screens).
+  void setScreen(Vec2 pixels, Vec2 windowUnits);
+  Vec2 screen() const { return pixels_; }
+
+  // Takes one SDL event. True when it was input.
+  bool handleEvent(const SDL_Event& event, World& world);
+  // Opens every pad already connected (later ones arrive as events).
+  void openControllers();
+
+  void inputStep(World& world) override;
+  void sceneUnloading(World&) override;
+
+  // Presses a button in the next input step (as a release over it would).
+  void queuePress(Button& button);
+  // Raises a named input button and presses its HUD button in the next input step.
+  void queueAction(const InputAction& action);
+
+  // Receives "click PATH", "input NAME" and "axis NAME VALUE" lines as the input step delivers them.
+  std::function<void(const std::string&)> onRecord;
+  // Called when a pad comes or goes (for the log and tests).
+  int controllerCount() const { return static_cast<int>(controllers_.size()); }
+
+ private:
+  struct Pointer {
+    Ref<Button> pressed;      // the button it went down on
+    Ref<Joystick> joystick;   // the stick it drags
+    bool mouse = false;
+  };
+  Vec2 toPixels(float x, float y) const;
+  void pointerDown(World& world, std::int64_t id, Vec2 p, bool mouse, int mouseButton);
+  void pointerMove(std::int64_t id, Vec2 p);
+  void pointerUp(World& world, std::int64_t id, Vec2 p);
+  void dragStick(Joystick& stick, Vec2 p);
+  void keyChange(SDL_Keycode key, bool down, bool repeat);
+  void padButton(SDL_GameControllerButton b, bool down);
+  Vec2 combinedAxes() const;
+  void record(const std::string& line) {
+    if (onRecord) onRecord(line);
+  }
+
+  Vec2 pixels_{1280, 720}, units_{1280, 720};
+  std::map<std::int64_t, Pointer> pointers_;
+  std::vector<Ref<Button>> presses_;
+  std::vector<InputAction> actions_;
+  std::vector<std::string> releases_;
+  // Held directions from keys, the pad's stick, the run modifiers.
+  bool left_ = false, right_ = false, up_ = false, down_ = false;
+  bool shift_ = false, padRun_ = false;
+  Vec2 padStick_{};
+  Vec2 touchStick_{};
+  bool touchDragging_ = false;
+  Ref<Joystick> draggedStick_;
+  Ref<Joystick> releasedStick_;
+  std::optional<Vec2> lastAxes_;
+  bool runHeldSent_ = false;
+  std::map<SDL_JoystickID, SDL_GameController*> controllers_;
+};
+
+// Axis values go through text so a recorded run and its replay hold exactly the same number.
+float quantizeAxis(float value);
+
+}  // namespace rumble
