@@ -83,7 +83,7 @@ class Reader {
   }
 
   void readKeys(AssetNode keys, const AnimClip& clip, std::map<std::string, AnimTrack>& rot,
-                    std::map<std::string, AnimTrack>& pos) {
+                std::map<std::string, AnimTrack>& pos) {
     if (!keys.isArray()) {
       keys.fail(keys.exists() ? "expected a list" : "missing");
       return;

@@ -67,9 +67,9 @@ struct AnimTransition {
   int to = 0;
   std::vector<AnimCondition> conditions;
   bool hasExitTime = false;
-  float exitTime = 0;  // fraction of the source state's clip
-  float blend = 0;     // seconds
-  bool toSelf = false; // "any state" transitions skip their own destination unless set
+  float exitTime = 0;   // fraction of the source state's clip
+  float blend = 0;      // seconds
+  bool toSelf = false;  // "any state" transitions skip their own destination unless set
 };
 
 struct AnimState {

@@ -15,9 +15,9 @@ struct AnimRuntime {
   std::vector<Quat> restRot, fromRot, curRot, scratchRot;
   std::vector<Vec3> restPos, fromPos, curPos, scratchPos;
   int state = -1;
-  double playTime = 0;       // seconds since the state was entered, never wrapped
-  std::size_t nextEvent = 0; // next event of the clip in the current loop
-  long eventLoop = 0;        // loops of the clip whose events have all fired
+  double playTime = 0;        // seconds since the state was entered, never wrapped
+  std::size_t nextEvent = 0;  // next event of the clip in the current loop
+  long eventLoop = 0;         // loops of the clip whose events have all fired
   float blendTime = 0, blendLength = 0;
   std::unordered_set<std::string> warned;  // operations with no receiver, reported once
 };
@@ -208,7 +208,7 @@ void AnimationSystem::step(Animator& a, float dt) {
 
   rt->playTime += static_cast<double>(scaled) * m.states[rt->state].speed;
   rt->blendTime += scaled;
-  if (!fireDue(a, *rt) || a.runtime != rt) return;
+  if (!fireDue(a, *rt)) return;
 
   if (int ti = pickTransition(a, *rt); ti >= 0) {
     const AnimTransition& t = m.transitions[ti];
@@ -228,7 +228,7 @@ void AnimationSystem::step(Animator& a, float dt) {
     a.setCurrentState(m.states[t.to].name);
     if (cutShort) {
       for (auto& op : leaving.onInterrupt)
-        if (!callEvent(a, *rt, op) || a.runtime != rt) return;
+        if (!callEvent(a, *rt, op)) return;
     }
   }
   a.stateTime = clipTime(*rt);

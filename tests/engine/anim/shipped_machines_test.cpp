@@ -44,15 +44,15 @@ struct ParamSpec {
 
 TEST_F(Shipped, BothMachinesLoadCleanlyAndDeclareTheGamesParameters) {
   const std::vector<ParamSpec> fighter = {
-      {"punchL", AnimParamKind::Trigger}, {"punchR", AnimParamKind::Trigger},
-      {"kickL", AnimParamKind::Trigger},  {"kickR", AnimParamKind::Trigger},
-      {"punch", AnimParamKind::Trigger},  {"SpecialAttack", AnimParamKind::Trigger},
-      {"Throw", AnimParamKind::Trigger},  {"isLifting", AnimParamKind::Bool},
+      {"punchL", AnimParamKind::Trigger},    {"punchR", AnimParamKind::Trigger},
+      {"kickL", AnimParamKind::Trigger},     {"kickR", AnimParamKind::Trigger},
+      {"punch", AnimParamKind::Trigger},     {"SpecialAttack", AnimParamKind::Trigger},
+      {"Throw", AnimParamKind::Trigger},     {"isLifting", AnimParamKind::Bool},
       {"isGettingHit", AnimParamKind::Bool}, {"isDead", AnimParamKind::Bool},
       {"Speed", AnimParamKind::Float}};
   const std::vector<ParamSpec> enemy = {
-      {"isIdle", AnimParamKind::Bool},       {"isRunning", AnimParamKind::Bool},
-      {"isAttacking", AnimParamKind::Bool},  {"leftPunch", AnimParamKind::Trigger},
+      {"isIdle", AnimParamKind::Bool},        {"isRunning", AnimParamKind::Bool},
+      {"isAttacking", AnimParamKind::Bool},   {"leftPunch", AnimParamKind::Trigger},
       {"rightPunch", AnimParamKind::Trigger}, {"isGettingHit", AnimParamKind::Bool},
       {"isDead", AnimParamKind::Bool}};
   for (auto& [path, params] : {std::pair{"anim/fighter", fighter}, std::pair{"anim/enemy", enemy}}) {
@@ -77,14 +77,16 @@ TEST_F(Shipped, BothMachinesLoadCleanlyAndDeclareTheGamesParameters) {
 struct AttackCase {
   const char* name;
   const char* machine;
-  const char* trigger;   // or null: the bool `flag`, set for one frame as the opponent's mind does
+  const char* trigger;  // or null: the bool `flag`, set for one frame as the opponent's mind does
   const char* flag;
   const char* state;
-  const char* limbOp;    // "L_Arm" -> L_Arm_collider_enable / _disable
-  const char* limb;      // the joint that carries the hit volume
-  bool spin;             // reaches out sideways while turning, rather than forward
+  const char* limbOp;  // "L_Arm" -> L_Arm_collider_enable / _disable
+  const char* limb;    // the joint that carries the hit volume
+  bool spin;           // reaches out sideways while turning, rather than forward
 };
-void PrintTo(const AttackCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AttackCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 struct AttackTest : Shipped, ::testing::WithParamInterface<AttackCase> {};
 
@@ -107,8 +109,8 @@ TEST_P(AttackTest, SwitchesItsLimbAroundAFullReachAndReturnsToIdle) {
 
   const std::string on = std::string(c.limbOp) + "_collider_enable";
   const std::string off = std::string(c.limbOp) + "_collider_disable";
-  const char* shoulderOf = std::string(c.limb).find("L_") != std::string::npos ? "Hips/Spine/L_Shoulder"
-                                                                                 : "Hips/Spine/R_Shoulder";
+  const char* shoulderOf =
+      std::string(c.limb).find("L_") != std::string::npos ? "Hips/Spine/L_Shoulder" : "Hips/Spine/R_Shoulder";
   float bestReach = 0, heightAtBest = 0, shoulderAtBest = 0;
   double leftAt = -1;
   for (int i = 0; i < 120 && leftAt < 0; ++i) {
@@ -152,9 +154,11 @@ INSTANTIATE_TEST_SUITE_P(
         AttackCase{"fighter_punch", "anim/fighter", "punch", nullptr, "Punch", "R_Arm", kHands[1], false},
         AttackCase{"fighter_kickL", "anim/fighter", "kickL", nullptr, "KickL", "L_Leg", kFeet[0], false},
         AttackCase{"fighter_kickR", "anim/fighter", "kickR", nullptr, "KickR", "R_Leg", kFeet[1], false},
-        AttackCase{"fighter_special", "anim/fighter", "SpecialAttack", nullptr, "Special", "R_Leg", kFeet[1], true},
+        AttackCase{"fighter_special", "anim/fighter", "SpecialAttack", nullptr, "Special", "R_Leg", kFeet[1],
+                   true},
         AttackCase{"enemy_kick", "anim/enemy", nullptr, "isAttacking", "Attack", "Leg", kFeet[1], false},
-        AttackCase{"enemy_leftPunch", "anim/enemy", "leftPunch", nullptr, "LeftPunch", "L_Arm", kHands[0], false},
+        AttackCase{"enemy_leftPunch", "anim/enemy", "leftPunch", nullptr, "LeftPunch", "L_Arm", kHands[0],
+                   false},
         AttackCase{"enemy_rightPunch", "anim/enemy", "rightPunch", nullptr, "RightPunch", "R_Arm", kHands[1],
                    false}),
     [](const auto& info) { return std::string(info.param.name); });

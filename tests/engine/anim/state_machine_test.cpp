@@ -46,7 +46,9 @@ Fighter makeFighter(World& w, const std::string& machine, Vec3 at = {}, Quat fac
   return f;
 }
 
-Vec3 handWorld(const Fighter& f) { return joint(*f.root, "Hips/Spine/R_Shoulder/R_Elbow/R_Hand").position(); }
+Vec3 handWorld(const Fighter& f) {
+  return joint(*f.root, "Hips/Spine/R_Shoulder/R_Elbow/R_Hand").position();
+}
 
 // Frames until the animator leaves `state`, or -1 within `limit`.
 int framesUntilLeaving(World& w, const Animator& a, const std::string& state, int limit, double dt = kDt) {
@@ -101,17 +103,21 @@ struct ExitCase {
   float exitTime;
   double expectSeconds;
 };
-void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ExitCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 struct ExitTimeTest : AnimTest, ::testing::WithParamInterface<ExitCase> {};
 
 TEST_P(ExitTimeTest, LeavesWhenTheClipReachesTheFraction) {
   const ExitCase& c = GetParam();
   writeMachine("exit", R"({ "default": "A",
-    "clips": { "C": { "length": )" + std::to_string(c.length) + R"(, "loop": )" + (c.loop ? "true" : "false") +
+    "clips": { "C": { "length": )" +
+                           std::to_string(c.length) + R"(, "loop": )" + (c.loop ? "true" : "false") +
                            R"(, "keys": [ { "t": 0, "rot": { "Hips": [0, 0, 0] } } ] } },
     "states": { "A": { "clip": "C" }, "B": { "clip": "C" } },
-    "transitions": [ { "from": "A", "to": "B", "exitTime": )" + std::to_string(c.exitTime) + R"( } ] })");
+    "transitions": [ { "from": "A", "to": "B", "exitTime": )" +
+                           std::to_string(c.exitTime) + R"( } ] })");
   World w;
   installAnimation(w);
   Fighter f = makeFighter(w, "anim/exit");
@@ -153,16 +159,20 @@ struct EventCase {
   int frames;
   int expectCalls;
 };
-void PrintTo(const EventCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EventCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 struct EventTest : AnimTest, ::testing::WithParamInterface<EventCase> {};
 
 TEST_P(EventTest, FiresOncePerPlayOrLoopEvenAcrossLongFrames) {
   const EventCase& c = GetParam();
   writeMachine("ev", R"({ "default": "A",
-    "clips": { "C": { "length": 0.5, "loop": )" + std::string(c.loop ? "true" : "false") + R"(,
+    "clips": { "C": { "length": 0.5, "loop": )" +
+                         std::string(c.loop ? "true" : "false") + R"(,
       "keys": [ { "t": 0, "rot": { "Hips": [0, 0, 0] } } ],
-      "events": [ { "t": )" + std::to_string(c.eventTime) + R"(, "call": "Leg_collider_enable" } ] } },
+      "events": [ { "t": )" +
+                         std::to_string(c.eventTime) + R"(, "call": "Leg_collider_enable" } ] } },
     "states": { "A": { "clip": "C" } } })");
   World w;
   installAnimation(w);
@@ -171,16 +181,16 @@ TEST_P(EventTest, FiresOncePerPlayOrLoopEvenAcrossLongFrames) {
   EXPECT_EQ(f.limbs->count("Leg_collider_enable"), c.expectCalls);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EventTest,
-    ::testing::Values(EventCase{"once_per_play", false, 0.2f, kDt, 120, 1},
-                      EventCase{"long_frame_jumps_over_it_and_the_end", false, 0.2f, 1.0, 3, 1},
-                      EventCase{"at_the_very_end_of_the_clip", false, 0.5f, 1.0, 2, 1},
-                      EventCase{"each_loop", true, 0.25f, kDt, 120, 4},
-                      EventCase{"each_loop_with_long_frames", true, 0.25f, 0.7, 3, 4},
-                      EventCase{"one_frame_over_four_loops", true, 0.25f, 2.0, 1, 4},
-                      EventCase{"at_the_start_of_each_loop", true, 0.0f, kDt, 114, 4}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, EventTest,
+                         ::testing::Values(EventCase{"once_per_play", false, 0.2f, kDt, 120, 1},
+                                           EventCase{"long_frame_jumps_over_it_and_the_end", false, 0.2f, 1.0,
+                                                     3, 1},
+                                           EventCase{"at_the_very_end_of_the_clip", false, 0.5f, 1.0, 2, 1},
+                                           EventCase{"each_loop", true, 0.25f, kDt, 120, 4},
+                                           EventCase{"each_loop_with_long_frames", true, 0.25f, 0.7, 3, 4},
+                                           EventCase{"one_frame_over_four_loops", true, 0.25f, 2.0, 1, 4},
+                                           EventCase{"at_the_start_of_each_loop", true, 0.0f, kDt, 114, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AnimTest, EventReachesEveryComponentWithTheOperationAndWarnsOnceWithoutOne) {
   writeMachine("arm", kArm);
@@ -304,7 +314,9 @@ struct BadCase {
   const char* expectEntry;
   const char* expectState;  // where the machine then stands
 };
-void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 struct BadMachineTest : AnimTest, ::testing::WithParamInterface<BadCase> {};
 
@@ -340,26 +352,30 @@ TEST_P(BadMachineTest, LogsOneErrorNamingFileAndEntryAndStandsStill) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadMachineTest,
-    ::testing::Values(
-        BadCase{"unknown_top_key", R"("default": "Idle",)", R"("default": "Idle", "colour": 3,)", "colour: unknown key",
-                "Idle"},
-        BadCase{"unknown_clip_key", R"("length": 0.5,)", R"("lenght": 0.5,)", "clips.Punch.lenght: unknown key", "Idle"},
-        BadCase{"unknown_state", R"("to": "Punch")", R"("to": "Jump")", "transitions[0].to: unknown state 'Jump'",
-                "Idle"},
-        BadCase{"unknown_source_state", R"("from": "Swing")", R"("from": "Swim")", "transitions[3].from", "Idle"},
-        BadCase{"unknown_parameter", R"({ "trigger": "punch" })", R"({ "trigger": "kick" })",
-                "transitions[0].when[0].trigger: unknown parameter 'kick'", "Idle"},
-        BadCase{"parameter_of_the_wrong_kind", R"({ "trigger": "punch" })", R"({ "bool": "punch" })",
-                "transitions[0].when[0].bool: 'punch' is not a bool", "Idle"},
-        BadCase{"unknown_clip", R"("Punch": { "clip": "Punch" })", R"("Punch": { "clip": "Jab" })",
-                "states.Punch.clip: unknown clip 'Jab'", "Idle"},
-        BadCase{"event_outside_the_clip", R"("t": 0.4, "call")", R"("t": 0.9, "call")",
-                "clips.Punch.events[1].t: outside the clip", "Idle"},
-        BadCase{"keys_out_of_order", R"("t": 0.25, "rot")", R"("t": 0.6, "rot")", "clips.Punch.keys[1].t", "Idle"},
-        BadCase{"unknown_default", R"("default": "Idle")", R"("default": "Rest")", "default: unknown state 'Rest'",
-                ""},
-        BadCase{"malformed_json", "", R"({ "default": "Idle", )", "malformed JSON", ""},
-        BadCase{"missing_file", "", nullptr, "missing", ""}),
+    ::testing::Values(BadCase{"unknown_top_key", R"("default": "Idle",)",
+                              R"("default": "Idle", "colour": 3,)", "colour: unknown key", "Idle"},
+                      BadCase{"unknown_clip_key", R"("length": 0.5,)", R"("lenght": 0.5,)",
+                              "clips.Punch.lenght: unknown key", "Idle"},
+                      BadCase{"unknown_state", R"("to": "Punch")", R"("to": "Jump")",
+                              "transitions[0].to: unknown state 'Jump'", "Idle"},
+                      BadCase{"unknown_source_state", R"("from": "Swing")", R"("from": "Swim")",
+                              "transitions[3].from", "Idle"},
+                      BadCase{"unknown_parameter", R"({ "trigger": "punch" })", R"({ "trigger": "kick" })",
+                              "transitions[0].when[0].trigger: unknown parameter 'kick'", "Idle"},
+                      BadCase{"parameter_of_the_wrong_kind", R"({ "trigger": "punch" })",
+                              R"({ "bool": "punch" })", "transitions[0].when[0].bool: 'punch' is not a bool",
+                              "Idle"},
+                      BadCase{"unknown_clip", R"("Punch": { "clip": "Punch" })",
+                              R"("Punch": { "clip": "Jab" })", "states.Punch.clip: unknown clip 'Jab'",
+                              "Idle"},
+                      BadCase{"event_outside_the_clip", R"("t": 0.4, "call")", R"("t": 0.9, "call")",
+                              "clips.Punch.events[1].t: outside the clip", "Idle"},
+                      BadCase{"keys_out_of_order", R"("t": 0.25, "rot")", R"("t": 0.6, "rot")",
+                              "clips.Punch.keys[1].t", "Idle"},
+                      BadCase{"unknown_default", R"("default": "Idle")", R"("default": "Rest")",
+                              "default: unknown state 'Rest'", ""},
+                      BadCase{"malformed_json", "", R"({ "default": "Idle", )", "malformed JSON", ""},
+                      BadCase{"missing_file", "", nullptr, "missing", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
