@@ -16,7 +16,7 @@ constexpr Color kStreet{0.12f, 0.12f, 0.14f, 1};
 GameObject& makeBackdrop(GameObject& canvas) {
   GameObject& back = makePanel(canvas, "Backdrop", UiLayout::fill(), kSkyTop, 0);
   makePanel(back, "Glow", {{0, 0.45f}, {1, 0.8f}, {0.5f, 0.5f}, {}, {}}, kSkyGlow, 0);
-  makeCircle(back, "Moon", UiLayout::at({0.82f, 0.16f}, {130, 130}), {0.98f, 0.93f, 0.78f, 1});
+  makeCircle(back, "Moon", UiLayout::at({0.9f, 0.3f}, {120, 120}), {0.98f, 0.93f, 0.78f, 1});
   // Two rows of buildings; heights and widths are fixed so every run looks the same.
   struct Block {
     float x, w, h;
@@ -85,10 +85,11 @@ GameObject& makeGlassButton(GameObject& parent, std::string name, UiLayout layou
 }
 
 void blockPresses(GameObject& object, UiLayout layout) {
+  // The topmost button under the pointer takes the press; this one refuses it and leaves its look alone.
   auto& b = object.addComponent<Button>();
   b.layout = layout;
-  b.color = {1, 1, 1, 0};
-  b.pressedColor = {1, 1, 1, 1};
+  b.interactable = false;
+  b.disabledColor = {1, 1, 1, 1};
 }
 
 }  // namespace rumble::content::frontend

@@ -10,30 +10,32 @@ namespace rumble::content::menu {
 
 namespace {
 
-constexpr Vec2 kCardSize{640, 800};
+constexpr Vec2 kCardSize{640, 860};
+
+// Places a part of the card `top` canvas units below the card's top edge.
+UiLayout fromTop(float top, Vec2 size) { return UiLayout::at({0.5f, 0}, size, {0, top}, {0.5f, 0}); }
 
 Color darker(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 
 // A head-and-shoulders portrait made of rounded shapes in the fighter's colours.
 void makePortrait(GameObject& card, const FighterLook& f) {
-  GameObject& frame = makePanel(card, "Portrait", UiLayout::at({0.5f, 0}, {420, 330}, {0, 150}, {0.5f, 0}),
-                                darker(f.shirt, 0.35f), 30);
+  GameObject& frame = makePanel(card, "Portrait", fromTop(156, {420, 300}), darker(f.accent, 0.3f), 30);
   frame.getComponent<Image>()->outline = {1, 1, 1, 0.25f};
-  frontend::makeCircle(frame, "Spot", UiLayout::at({0.5f, 0.45f}, {300, 300}), darker(f.shirt, 0.55f));
+  frontend::makeCircle(frame, "Spot", UiLayout::at({0.5f, 0.45f}, {270, 270}), darker(f.accent, 0.5f));
   // Shoulders and chest.
-  makePanel(frame, "Torso", UiLayout::at({0.5f, 1}, {300, 130}, {}, {0.5f, 1}), f.shirt, 60);
-  makePanel(frame, "Neck", UiLayout::at({0.5f, 1}, {60, 40}, {0, -122}, {0.5f, 1}), darker(f.skin, 0.85f), 10);
+  makePanel(frame, "Torso", UiLayout::at({0.5f, 1}, {300, 118}, {}, {0.5f, 1}), f.shirt, 56);
+  makePanel(frame, "Neck", UiLayout::at({0.5f, 1}, {60, 40}, {0, -110}, {0.5f, 1}), darker(f.skin, 0.85f), 10);
   // Gloves raised in a guard either side of the chin.
-  frontend::makeCircle(frame, "GloveL", UiLayout::at({0.5f, 1}, {78, 78}, {-112, -100}, {0.5f, 1}), f.gloves);
-  frontend::makeCircle(frame, "GloveR", UiLayout::at({0.5f, 1}, {78, 78}, {112, -100}, {0.5f, 1}), f.gloves);
+  frontend::makeCircle(frame, "GloveL", UiLayout::at({0.5f, 1}, {76, 76}, {-112, -92}, {0.5f, 1}), f.gloves);
+  frontend::makeCircle(frame, "GloveR", UiLayout::at({0.5f, 1}, {76, 76}, {112, -92}, {0.5f, 1}), f.gloves);
   // Head, hair, eyes, brows.
-  GameObject& head = makePanel(frame, "Head", UiLayout::at({0.5f, 0}, {140, 160}, {0, 50}, {0.5f, 0}), f.skin, 60);
-  makePanel(head, "Hair", UiLayout::at({0.5f, 0}, {150, 52}, {0, -8}, {0.5f, 0}), f.hair, 26);
+  GameObject& head = makePanel(frame, "Head", UiLayout::at({0.5f, 0}, {136, 150}, {0, 38}, {0.5f, 0}), f.skin, 56);
+  makePanel(head, "Hair", UiLayout::at({0.5f, 0}, {146, 50}, {0, -8}, {0.5f, 0}), f.hair, 24);
   frontend::makeCircle(head, "EyeL", UiLayout::at({0.5f, 0.5f}, {18, 18}, {-30, 4}), palette::kInk);
   frontend::makeCircle(head, "EyeR", UiLayout::at({0.5f, 0.5f}, {18, 18}, {30, 4}), palette::kInk);
   makePanel(head, "BrowL", UiLayout::at({0.5f, 0.5f}, {40, 9}, {-30, -16}), f.hair, 4);
   makePanel(head, "BrowR", UiLayout::at({0.5f, 0.5f}, {40, 9}, {30, -16}), f.hair, 4);
-  makePanel(head, "Mouth", UiLayout::at({0.5f, 0.5f}, {46, 8}, {0, 42}), darker(f.skin, 0.55f), 4);
+  makePanel(head, "Mouth", UiLayout::at({0.5f, 0.5f}, {46, 8}, {0, 40}), darker(f.skin, 0.55f), 4);
 }
 
 void makeStat(GameObject& stats, int row, const char* label, float value, Color color) {
@@ -46,22 +48,21 @@ void makeStat(GameObject& stats, int row, const char* label, float value, Color 
 
 GameObject& makeCard(GameObject& carousel, const FighterLook& f, GameObject& fighterPanel, GameObject& missionPanel) {
   GameObject& card = makePanel(carousel, f.card, UiLayout::at({0.5f, 0.5f}, kCardSize), palette::kPanelLight, 40);
-  card.getComponent<Image>()->outline = {f.shirt.r, f.shirt.g, f.shirt.b, 0.9f};
+  card.getComponent<Image>()->outline = f.accent;
   // The card covers the cards stacked under it, and their buttons with it.
   frontend::blockPresses(card, UiLayout::at({0.5f, 0.5f}, kCardSize));
   auto& shop = card.addComponent<CharacterSelection>();
 
-  makeText(card, "Name", f.name, UiLayout::at({0.5f, 0}, {600, 90}, {0, 30}, {0.5f, 0}), 76, palette::kText);
-  makeText(card, "Style", f.style, UiLayout::at({0.5f, 0}, {600, 40}, {0, 112}, {0.5f, 0}), 30, f.shirt);
+  makeText(card, "Name", f.name, fromTop(20, {600, 90}), 72, palette::kText);
+  makeText(card, "Style", f.style, fromTop(106, {600, 40}), 30, f.accent);
   makePortrait(card, f);
-  GameObject& stats = makePanel(card, "Stats", UiLayout::at({0.5f, 0}, {520, 150}, {0, 500}, {0.5f, 0}), {0, 0, 0, 0}, 0);
+  GameObject& stats = makePanel(card, "Stats", fromTop(476, {520, 130}), {0, 0, 0, 0}, 0);
   makeStat(stats, 0, "POWER", f.power, palette::kDanger);
   makeStat(stats, 1, "SPEED", f.speed, palette::kCool);
   makeStat(stats, 2, "HEALTH", f.toughness, palette::kGo);
 
-  const UiLayout actionAt = UiLayout::at({0.5f, 1}, {400, 100}, {0, -28}, {0.5f, 1});
-  GameObject& price = makePanel(card, "PriceText", UiLayout::at({0.5f, 1}, {260, 60}, {0, -140}, {0.5f, 1}),
-                                {0, 0, 0, 0.45f}, 30);
+  const UiLayout actionAt = fromTop(716, {400, 100});
+  GameObject& price = makePanel(card, "PriceText", fromTop(626, {260, 64}), {0, 0, 0, 0.45f}, 32);
   frontend::makeCoin(price, "Coin", UiLayout::at({0, 0.5f}, {46, 46}, {12, 0}, {0, 0.5f}));
   makeText(price, "Amount", f.price == 0 ? "FREE" : std::to_string(f.price), UiLayout::at({0.5f, 0.5f}, {160, 56}, {24, 0}),
            42, palette::kAccent);
@@ -91,7 +92,7 @@ GameObject& makeCard(GameObject& carousel, const FighterLook& f, GameObject& fig
 
 GameObject& buildFighterPanel(GameObject& canvas, Menu& menu, GameObject& missionPanel) {
   GameObject& panel = makeScreen(canvas, "PlayerSelection", "CHOOSE YOUR FIGHTER");
-  GameObject& carousel = makePanel(panel, "Carousel", UiLayout::at({0.5f, 0.55f}, {1400, 820}), {0, 0, 0, 0}, 0);
+  GameObject& carousel = makePanel(panel, "Carousel", UiLayout::at({0.5f, 0.56f}, {1400, 860}), {0, 0, 0, 0}, 0);
   auto& pager = carousel.addComponent<PlayerSelection>();
   // The third card lies under the other two and shows once the carousel hides both.
   makeCard(carousel, kFighters[2], panel, missionPanel);
@@ -99,14 +100,16 @@ GameObject& buildFighterPanel(GameObject& canvas, Menu& menu, GameObject& missio
   GameObject& second = makeCard(carousel, kFighters[1], panel, missionPanel);
   second.setActive(false);
 
-  GameObject& left = makeButton(carousel, "LeftBtn", "<", UiLayout::at({0.5f, 0.5f}, {130, 130}, {-450, 0}),
-                                palette::kCool, 80, palette::kText);
+  GameObject& left = makeButton(carousel, "LeftBtn", "", UiLayout::at({0.5f, 0.5f}, {130, 130}, {-450, 0}),
+                                palette::kCool);
   left.getComponent<Image>()->cornerRadius = 65;
+  left.getComponent<Image>()->icon = "arrow_left";
   left.getComponent<Button>()->bind(pager, "leftBtnPressed");
   left.setActive(false);
-  GameObject& right = makeButton(carousel, "RightBtn", ">", UiLayout::at({0.5f, 0.5f}, {130, 130}, {450, 0}),
-                                 palette::kCool, 80, palette::kText);
+  GameObject& right = makeButton(carousel, "RightBtn", "", UiLayout::at({0.5f, 0.5f}, {130, 130}, {450, 0}),
+                                 palette::kCool);
   right.getComponent<Image>()->cornerRadius = 65;
+  right.getComponent<Image>()->icon = "arrow_right";
   right.getComponent<Button>()->bind(pager, "rightBtnPressed");
 
   pager.Characters = {&first, &second};

@@ -97,11 +97,12 @@ GameObject& buildMissionPanel(GameObject& canvas, Menu& menu) {
     Button* b = button.getComponent<Button>();
     b->interactable = false;
     b->bind(menu, "OnMissionPressed", std::to_string(m));
-    GameObject& lock = makePanel(button, "Lock", UiLayout::fill(), {0.02f, 0.02f, 0.05f, 0.82f}, 36);
-    GameObject& padlock = makePanel(lock, "Padlock", UiLayout::at({0.5f, 0.4f}, {150, 150}), {0, 0, 0, 0}, 0);
+    GameObject& lock = makePanel(button, "Lock", UiLayout::fill(), {0.02f, 0.02f, 0.05f, 0.9f}, 36);
+    GameObject& padlock = makePanel(lock, "Padlock", UiLayout::at({0.5f, 0.34f}, {150, 150}), {0, 0, 0, 0}, 0);
     padlock.getComponent<Image>()->icon = "lock";
-    makeText(lock, "Hint", m == 1 ? "LOCKED" : "BEAT LEVEL " + std::to_string(first - 1),
-             UiLayout::at({0.5f, 0.62f}, {360, 50}), 36, palette::kMuted);
+    // The next mission opens once the highest unlocked level reaches its first multiple of five.
+    makeText(lock, "Hint", m == 1 ? "LOCKED" : "REACH LEVEL " + std::to_string(first - 1),
+             UiLayout::at({0.5f, 0.56f}, {360, 50}), 36, palette::kText);
     unlocks.levelsContent.push_back(&button);
   }
   menu::makeBackButton(panel).getComponent<Button>()->bind(menu, "OnBackBtnPressed", "MissionSelection");
