@@ -297,8 +297,9 @@ struct BareOpponent {
   int agent = -1;
   Quat rotation;
   bool alert = false;
-  double attackReadyAt = 0;
-  double armOffAt = -1;  // < 0: the arm is off
+  bool attackReady = true;
+  std::int64_t attackReadyAt = 0;  // game time in microseconds
+  std::int64_t armOffAt = -1;      // < 0: the arm is off
   Vec3 armOffset{};
 };
 
@@ -402,13 +403,16 @@ Result runBare(int n, int frames) {
   float target[3];
   dtPolyRef targetRef = 0;
 
+  // Game time in whole microseconds, as the engine's clock keeps it, so both runs take the same steps.
+  auto micros = [](int f) { return static_cast<std::int64_t>(std::llround(f * 1e6 / 60)); };
   auto step = [&] {
-    const double t = frame * kFrame;
-    const Vec3 fighter = fighterAt(t);
+    const std::int64_t t = micros(frame + 1);  // the time once this frame's step is taken
+    const float dt = static_cast<float>(static_cast<double>(t - micros(frame)) / 1e6);
+    const Vec3 fighter = fighterAt(frame * kFrame);
     fighterBody.setWorldTransform(at(fighter + capsuleCentre));
 
     // Physics: one step, then trigger enters by comparing this step's overlaps with the last one's.
-    physics.stepSimulation(static_cast<btScalar>(kFrame), 0, static_cast<btScalar>(kFrame));
+    physics.stepSimulation(dt, 0, dt);
     now.clear();
     for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
       const btPersistentManifold* man = dispatcher.getManifoldByIndexInternal(m);
@@ -452,23 +456,26 @@ Result runBare(int n, int frames) {
                               ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
         if (!slid && !inFlight) crowd->requestMoveTarget(o.agent, targetRef, target);
       }
-      if (std::sqrt(dx * dx + dz * dz) <= kReach && t >= o.attackReadyAt) {
-        o.attackReadyAt = t + kCooldown;
+      if (std::sqrt(dx * dx + dz * dz) <= kReach && o.attackReady) {
+        o.attackReady = false;
+        o.attackReadyAt = t + static_cast<std::int64_t>(kCooldown * 1e6);
         const Attack& a = kAttacks[pick(rng)];
         o.armOffset = a.offset;
         if (o.armOffAt < 0) physics.addCollisionObject(&o.arm, kGroupArm, kGroupFighter);
-        o.armOffAt = t + a.live;
+        o.armOffAt = t + std::llround(a.live * 1e6);
       }
     }
-    // Timers: arms whose time is up go off.
-    for (auto& o : opp)
-      if (o.armOffAt >= 0 && t + 1e-9 >= o.armOffAt) {
+    // Timers, after the behaviour as the engine runs them: cool-downs end, arms whose time is up go off.
+    for (auto& o : opp) {
+      if (!o.attackReady && t >= o.attackReadyAt) o.attackReady = true;
+      if (o.armOffAt >= 0 && t >= o.armOffAt) {
         physics.removeCollisionObject(&o.arm);
         o.armOffAt = -1;
       }
+    }
 
     // Navigation moves the opponents; their volumes follow.
-    crowd->update(static_cast<float>(kFrame), nullptr);
+    crowd->update(dt, nullptr);
     for (auto& o : opp) {
       const dtCrowdAgent* ag = crowd->getAgent(o.agent);
       const Vec3 e{ag->npos[0], ag->npos[1], ag->npos[2]};

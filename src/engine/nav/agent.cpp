@@ -9,6 +9,9 @@ NavHooks* navHooks(World& world) { return world.system<NavHooks>(); }
 
 void NavAgent::notify() {
   dirty_ = true;
+  // A known agent's change travels in its dirty flag; only a new one has to be introduced. Opponents set
+  // a destination every frame, so this skips a search of the world's systems each time.
+  if (slot >= 0) return;
   if (auto* h = navHooks(world())) h->agentChanged(*this);
 }
 
