@@ -102,6 +102,8 @@ class World {
   GameObject* find(std::string_view path) const;
   std::vector<GameObject*> roots() const;
   std::size_t objectCount() const { return objects_.size(); }
+  // Counts every transform change of every object; systems compare it to skip a scan of all objects.
+  std::uint64_t transformChanges() const { return transformChanges_; }
   const std::vector<Component*>& allComponents() const { return components_; }
 
   // Scenes.
@@ -164,6 +166,7 @@ class World {
   std::uint64_t nextOrder_ = 0;
   Micros physicsCarry_ = 0;
   std::size_t nullComponents_ = 0;
+  std::uint64_t transformChanges_ = 0;
 };
 
 }  // namespace rumble

@@ -125,6 +125,7 @@ void GameObject::refreshActive() {
 
 void GameObject::markTransformChanged() {
   ++transformVersion_;
+  ++world_->transformChanges_;
   for (auto* ch : children_) ch->markTransformChanged();
 }
 

@@ -134,6 +134,7 @@ struct PhysicsSystem::Impl {
     std::uint32_t genA, genB;
   };
 
+  World& owner;
   PhysicsSettings settings;
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
@@ -157,6 +158,7 @@ struct PhysicsSystem::Impl {
   std::vector<Event> events;
   bool tearingDown = false;
   std::uint64_t steps = 0;
+  std::uint64_t syncedChanges = ~std::uint64_t{0};  // the world's transform count at the last scan
 
   static btDefaultCollisionConstructionInfo poolSizes() {
     btDefaultCollisionConstructionInfo info;
@@ -165,7 +167,7 @@ struct PhysicsSystem::Impl {
     return info;
   }
 
-  explicit Impl(const PhysicsSettings& s) : config(poolSizes()) {
+  Impl(World& w, const PhysicsSettings& s) : owner(w), config(poolSizes()) {
     world.getPairCache()->setOverlapFilterCallback(&filter);
     world.setForceUpdateAllAabbs(false);  // sleeping and static objects keep their boxes
     apply(s);
@@ -383,6 +385,9 @@ struct PhysicsSystem::Impl {
     bool placed = bodyTransform(b, t, sc);
     if (!b.rb->isActiveAndEnabled() || (!placed && !b.body)) return;
     Vec3 signedScale = b.obj->lossyScale();
+    if (placed)
+      for (int ci : b.children)
+        if (colliders[ci].builtScale != sc) buildShape(colliders[ci], sc);
 
     unsigned layers = 0, masks = 0;
     auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.children.size()));
@@ -396,6 +401,11 @@ struct PhysicsSystem::Impl {
       masks |= c.c->mask();
     }
     btCollisionShape* shape = b.children.empty() ? static_cast<btCollisionShape*>(&emptyShape) : compound.get();
+    // One collider at the object's origin needs no compound around it (the common fighter or car).
+    if (b.children.size() == 1 && colliders[b.children[0]].c->center() == Vec3{}) {
+      shape = colliders[b.children[0]].shape.get();
+      compound.reset();
+    }
 
     const bool kinematic = b.rb->isKinematic();
     const float mass = kinematic ? 0.0f : std::max(b.rb->mass(), 1e-3f);
@@ -404,7 +414,7 @@ struct PhysicsSystem::Impl {
       if (b.children.empty())
         inertia = btVector3(mass, mass, mass);
       else
-        compound->calculateLocalInertia(mass, inertia);
+        shape->calculateLocalInertia(mass, inertia);
     }
     if (!b.body) {
       btRigidBody::btRigidBodyConstructionInfo ci(mass, nullptr, shape, inertia);
@@ -458,6 +468,7 @@ struct PhysicsSystem::Impl {
     ColliderSlot& s = colliders[i];
     removeNode(s);
     if (s.body >= 0) {
+      removeBody(bodies[s.body]);  // its shape may go before the rebuild
       auto& kids = bodies[s.body].children;
       kids.erase(std::remove(kids.begin(), kids.end(), i), kids.end());
       markRebuild(s.body);
@@ -531,7 +542,12 @@ struct PhysicsSystem::Impl {
   // --- per step --------------------------------------------------------------------------------
 
   void pushTransforms(bool forQuery) {
-    for (std::size_t k = 0; k < standalone.size(); ++k) {
+    // Nothing in the world moved since the last scan: only bodies can have work (velocity requests).
+    const std::uint64_t changes = owner.transformChanges();
+    const bool moved = changes != syncedChanges;
+    const std::size_t scan = moved ? standalone.size() : 0;
+    syncedChanges = changes;
+    for (std::size_t k = 0; k < scan; ++k) {
       const int i = standalone[k];
       ColliderSlot& s = colliders[i];
       const std::uint32_t v = s.obj->transformVersion();
@@ -566,20 +582,19 @@ struct PhysicsSystem::Impl {
       if (forQuery) world.updateSingleAabb(&n);
     }
 
-    for (std::size_t k = 0; k < bodyList.size(); ++k) {
+    // A query needs positions only; velocity requests wait for the step.
+    const std::size_t bodyScan = forQuery && !moved ? 0 : bodyList.size();
+    for (std::size_t k = 0; k < bodyScan; ++k) {
       const int bi = bodyList[k];
       BodySlot& b = bodies[bi];
       btRigidBody& body = *b.body;
       const std::uint32_t v = b.obj->transformVersion();
-      if (v != b.version) {
+      if (moved && v != b.version) {
         b.version = v;
         btTransform t;
         Vec3 sc;
         if (bodyTransform(b, t, sc)) {
-          if (sc != b.builtScale) {
-            for (int ci : b.children) buildShape(colliders[ci], sc);
-            markRebuild(bi);
-          }
+          if (sc != b.builtScale) markRebuild(bi);  // its shapes are remade out of the world
           body.setWorldTransform(t);
           if (!b.kinematic) {
             body.setInterpolationWorldTransform(t);  // a teleport, not a sweep
@@ -588,7 +603,7 @@ struct PhysicsSystem::Impl {
           if (forQuery) world.updateSingleAabb(&body);
         }
       }
-      if (b.rb->velocityRequested()) {
+      if (!forQuery && b.rb->velocityRequested()) {
         b.rb->clearVelocityRequest();
         if (!b.kinematic) {
           body.setLinearVelocity(toBt(b.rb->velocity()));
@@ -617,6 +632,7 @@ struct PhysicsSystem::Impl {
         body.setAngularVelocity(btVector3(0, 0, 0));
         body.forceActivationState(ACTIVE_TAG);
         b.version = b.obj->transformVersion() - 1;  // re-placed where the object last stood
+        syncedChanges = ~std::uint64_t{0};
         b.rb->reportVelocity({});
         continue;
       }
@@ -858,7 +874,8 @@ struct PhysicsSystem::Impl {
 
 // --- the system --------------------------------------------------------------------------------
 
-PhysicsSystem::PhysicsSystem(PhysicsSettings settings) : impl_(std::make_unique<Impl>(settings)) {}
+PhysicsSystem::PhysicsSystem(World& world, PhysicsSettings settings)
+    : impl_(std::make_unique<Impl>(world, settings)) {}
 PhysicsSystem::~PhysicsSystem() = default;
 
 void PhysicsSystem::fixedStep(World&, float stepSeconds) {
@@ -898,7 +915,7 @@ void installPhysics(World& world) { installPhysics(world, PhysicsSettings{}); }
 
 void installPhysics(World& world, const PhysicsSettings& settings) {
   if (world.system<PhysicsSystem>()) return;
-  auto sys = std::make_unique<PhysicsSystem>(settings);
+  auto sys = std::make_unique<PhysicsSystem>(world, settings);
   PhysicsSystem* p = sys.get();
   world.addSystem(std::move(sys));
   // Anything built before the service existed joins now.

@@ -29,7 +29,7 @@ struct PhysicsStats {
 
 class PhysicsSystem : public System, public PhysicsHooks {
  public:
-  explicit PhysicsSystem(PhysicsSettings settings = {});
+  explicit PhysicsSystem(World& world, PhysicsSettings settings = {});
   ~PhysicsSystem() override;
 
   // System

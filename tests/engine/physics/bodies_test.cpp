@@ -188,6 +188,41 @@ TEST_F(PhysicsWorld, RayCastHitsTheRightColliderOfACompoundBody) {
   EXPECT_NEAR(hit->distance, 9.5f, 1e-3f);
 }
 
+// Scale reaches the shapes: of a lone collider, and of a body's collider sitting off its origin.
+struct ScaleCase {
+  const char* name;
+  bool body;
+  Vec3 centre;
+};
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
+struct Scaled : PhysicsWorld, ::testing::WithParamInterface<ScaleCase> {};
+
+TEST_P(Scaled, ObjectScaleGrowsTheCollider) {
+  const ScaleCase& c = GetParam();
+  GameObject& wall = object("Wall", Vec3{0, 0, -10} - c.centre);
+  wall.addComponent<BoxCollider>().setCenter(c.centre);
+  if (c.body) wall.addComponent<RigidBody>(1.0f, true);
+  settle();
+  stepOnce();
+  auto before = physics::raycast(world, {0, 0, 0}, {0, 0, -1}, 20);
+  ASSERT_TRUE(before);
+  EXPECT_NEAR(before->distance, 9.5f, 1e-3f);
+  wall.setLocalScale({1, 1, 4});
+  wall.setPosition({0, 0, -10});
+  stepOnce();
+  auto after = physics::raycast(world, {0, 0, 0}, {0, 0, -1}, 20);
+  ASSERT_TRUE(after);
+  // Box middle at -10 + 4 * centre.z, half depth 2.
+  EXPECT_NEAR(after->distance, 10 - 4 * c.centre.z - 2, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, Scaled,
+                         ::testing::Values(ScaleCase{"LoneCollider", false, {}},
+                                           ScaleCase{"LoneColliderOffCentre", false, {0, 0, 0.5f}},
+                                           ScaleCase{"Body", true, {}},
+                                           ScaleCase{"BodyOffCentre", true, {0, 0, 0.5f}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- the frozen clock --------------------------------------------------------------------------
 
 TEST_F(PhysicsWorld, TimeScaleZeroFreezesPhysics) {
