@@ -31,6 +31,11 @@ void makePortrait(GameObject& card, const FighterLook& f) {
   // Head, hair, eyes, brows.
   GameObject& head = makePanel(frame, "Head", UiLayout::at({0.5f, 0}, {136, 150}, {0, 38}, {0.5f, 0}), f.skin, 56);
   makePanel(head, "Hair", UiLayout::at({0.5f, 0}, {146, 50}, {0, -8}, {0.5f, 0}), f.hair, 24);
+  // What each fighter wears on the street: a headband for the first, a beanie for the third.
+  if (f.index == 0)
+    makePanel(head, "Headband", UiLayout::at({0.5f, 0}, {150, 20}, {0, 34}, {0.5f, 0}), f.gloves, 6);
+  else if (f.index == 2)
+    makePanel(head, "Beanie", UiLayout::at({0.5f, 0}, {154, 64}, {0, -14}, {0.5f, 0}), darker(f.pants, 0.8f), 30);
   frontend::makeCircle(head, "EyeL", UiLayout::at({0.5f, 0.5f}, {18, 18}, {-30, 4}), palette::kInk);
   frontend::makeCircle(head, "EyeR", UiLayout::at({0.5f, 0.5f}, {18, 18}, {30, 4}), palette::kInk);
   makePanel(head, "BrowL", UiLayout::at({0.5f, 0.5f}, {40, 9}, {-30, -16}), f.hair, 4);

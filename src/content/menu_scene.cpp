@@ -5,6 +5,7 @@
 #include "content/frontend_widgets.h"
 #include "content/menu_parts.h"
 #include "content/scenes.h"
+#include "content/settings_panel.h"
 #include "game/frontend/level_selection.h"
 
 namespace rumble::content {
@@ -64,6 +65,15 @@ GameObject& buildMainPanel(GameObject& canvas, Menu& menu) {
   button("ExitBtn", "EXIT", UiLayout::at({0.5f, 0.82f}, {340, 110}, {380, 0}), palette::kDanger, 46, palette::kText,
          "OnExitPressed");
   return bg;
+}
+
+// The settings button sits with the main panel's buttons and goes with them; the panel is its own canvas.
+void buildSettingsButton(GameObject& canvas, Menu& menu) {
+  GameObject& panel = addSettingsPanel(canvas.world());
+  GameObject& b = makeButton(canvas, "SettingsBtn", "SETTINGS", UiLayout::at({0, 0}, {300, 100}, {40, 40}, {0, 0}),
+                             palette::kCool, 40, palette::kText);
+  b.getComponent<Button>()->bind(*panel.getComponent<SettingsPanel>(), "Open");
+  menu.menuBtns.push_back(&b);
 }
 
 GameObject& buildWallet(GameObject& canvas, Menu& menu) {
@@ -200,6 +210,7 @@ void buildMenuScene(World& world) {
   auto& menu = canvas.addComponent<Menu>();
   frontend::makeBackdrop(canvas);
   menu.menuBG = &buildMainPanel(canvas, menu);
+  buildSettingsButton(canvas, menu);
   GameObject& missions = buildMissionPanel(canvas, menu);
   GameObject& levels = buildLevelPanel(canvas, menu);
   menu.MissionSelectionScreen = &missions;
