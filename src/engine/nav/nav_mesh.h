@@ -24,8 +24,9 @@ struct NavBuildSettings {
   float edgeMaxError = 1.3f;
   float detailSampleDistance = 6.0f;  // in cells
   float detailSampleMaxError = 1.0f;  // in cell heights
-  // A build over more grid columns than this is refused rather than eating the machine.
-  std::int64_t maxCells = 16'000'000;
+  // A build over more grid columns than this is refused rather than stalling the game: 4 million cells
+  // (500 x 500 m at 0.25) take about 3 s and 240 MB; the brawl street is 0.2 million.
+  std::int64_t maxCells = 4'000'000;
 };
 
 struct NavBox {

@@ -26,8 +26,8 @@ constexpr int kMinCrowdCapacity = 64;
 constexpr float kMinCrowdRadius = 0.6f;
 // How far a destination may move from the corridor's end and still be followed by sliding that end.
 constexpr float kRetargetReach = 3.0f;
-// An unreachable destination (partial path) is planned again at most this often.
-constexpr float kPartialReplanSeconds = 0.5f;
+// An unreachable destination (partial path) or a failed plan is planned again at most this often.
+constexpr float kReplanSeconds = 0.5f;
 constexpr float kTeleportEpsilonSq = 1e-8f;
 
 Vec3 vec(const float* v) { return {v[0], v[1], v[2]}; }
@@ -327,9 +327,11 @@ struct NavSystem::Impl {
         r.wantMove = false;
         return;
       }
-      if (ag->partial && r.sinceReplan < kPartialReplanSeconds) return;  // try again a little later
+      if (ag->partial && r.sinceReplan < kReplanSeconds) return;  // try again a little later
     } else if (pathInFlight(ag->targetState)) {
       return;  // let the plan in flight land, then slide its end to the newest destination
+    } else if (ag->targetState == DT_CROWDAGENT_TARGET_FAILED && r.sinceReplan < kReplanSeconds) {
+      return;
     }
     crowd->requestMoveTarget(r.idx, ref, p);
     r.sinceReplan = 0;

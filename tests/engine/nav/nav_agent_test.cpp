@@ -117,6 +117,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, NavOffMesh,
                                            OffMeshCase{"HighAboveTheGround", {-4, 25, -4}, {-4, 0, -4}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(NavTest, DestinationOnAnotherIslandGoesToTheNearestReachablePoint) {
+  surface(Kind::Ground, {-5, -0.5f, 0}, {10, 1, 10});  // walkable x up to -0.5
+  surface(Kind::Ground, {6, -0.5f, 0}, {8, 1, 10});    // across a 2 m gap
+  NavAgent& a = agent({-8, 0, 2});
+  for (int i = 0; i < 60 * 6; ++i) {
+    a.setDestination({6, 0, 0});  // asked every frame, as a chase does
+    world.frame(1.0 / 60);
+  }
+  EXPECT_LT(flat(a.gameObject().position(), {-0.5f, 0, 0}), 0.6f);
+}
+
 struct SwitchCase {
   const char* name;
   void (*off)(NavAgent&);
