@@ -13,14 +13,15 @@ namespace {
 
 // The game's name over a fist badge, centred on `anchorY`.
 void makeTitle(GameObject& parent, float anchorY, float size) {
-  GameObject& badge = frontend::makeCircle(parent, "Badge", UiLayout::at({0.5f, anchorY}, {size * 1.3f, size * 1.3f},
-                                                                          {0, -size * 1.25f}),
-                                           palette::kDanger);
+  GameObject& badge = frontend::makeCircle(
+      parent, "Badge", UiLayout::at({0.5f, anchorY}, {size * 1.3f, size * 1.3f}, {0, -size * 1.25f}),
+      palette::kDanger);
   badge.getComponent<Image>()->icon = "fist";
   badge.getComponent<Image>()->outline = {1, 1, 1, 0.9f};
-  makeText(parent, "Title", "STREET RUMBLE", UiLayout::at({0.5f, anchorY}, {1600, size * 1.2f}), size, palette::kAccent);
-  makeText(parent, "Tagline", "ONE STREET. NO RULES.", UiLayout::at({0.5f, anchorY}, {1200, 60}, {0, size * 0.85f}), 44,
-           palette::kMuted);
+  makeText(parent, "Title", "STREET RUMBLE", UiLayout::at({0.5f, anchorY}, {1600, size * 1.2f}), size,
+           palette::kAccent);
+  makeText(parent, "Tagline", "ONE STREET. NO RULES.",
+           UiLayout::at({0.5f, anchorY}, {1200, 60}, {0, size * 0.85f}), 44, palette::kMuted);
 }
 
 // Short hints shown while a level loads, picked by the level so a replay shows the same one.

@@ -24,7 +24,7 @@ GameObject& makeBackdrop(GameObject& canvas) {
   static constexpr Block kFar[] = {{0.02f, 0.09f, 0.36f}, {0.12f, 0.07f, 0.46f}, {0.2f, 0.1f, 0.3f},
                                    {0.31f, 0.06f, 0.52f}, {0.62f, 0.08f, 0.42f}, {0.71f, 0.1f, 0.33f},
                                    {0.82f, 0.07f, 0.5f},  {0.9f, 0.09f, 0.38f}};
-  static constexpr Block kNear[] = {{0.0f, 0.12f, 0.26f}, {0.14f, 0.1f, 0.2f}, {0.38f, 0.11f, 0.24f},
+  static constexpr Block kNear[] = {{0.0f, 0.12f, 0.26f},  {0.14f, 0.1f, 0.2f},   {0.38f, 0.11f, 0.24f},
                                     {0.52f, 0.08f, 0.18f}, {0.74f, 0.13f, 0.22f}, {0.89f, 0.11f, 0.28f}};
   auto row = [&](const char* prefix, const Block* blocks, int n, Color color, float baseY) {
     for (int i = 0; i < n; ++i) {

@@ -13,8 +13,8 @@ GameObject& makeBackdrop(GameObject& canvas);
 GameObject& makeCircle(GameObject& parent, std::string name, UiLayout layout, Color color);
 // A gold coin with a darker rim.
 GameObject& makeCoin(GameObject& parent, std::string name, UiLayout layout);
-// A bar with a percentage under it; the bar's fill starts empty. Returns the bar; `fill`/`percent` get the parts
-// the progress display drives.
+// A bar with a percentage under it; the bar's fill starts empty. Returns the bar; `fill`/`percent` get the
+// parts the progress display drives.
 GameObject& makeLoadingBlock(GameObject& parent, UiLayout layout, Image** fill, Text** percent);
 // An invisible button: the visible face is drawn by something underneath or by its children.
 GameObject& makeGlassButton(GameObject& parent, std::string name, UiLayout layout);

@@ -13,9 +13,13 @@ namespace {
 constexpr Vec2 kCardSize{640, 860};
 
 // Places a part of the card `top` canvas units below the card's top edge.
-UiLayout fromTop(float top, Vec2 size) { return UiLayout::at({0.5f, 0}, size, {0, top}, {0.5f, 0}); }
+UiLayout fromTop(float top, Vec2 size) {
+  return UiLayout::at({0.5f, 0}, size, {0, top}, {0.5f, 0});
+}
 
-Color darker(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+Color darker(Color c, float f) {
+  return {c.r * f, c.g * f, c.b * f, c.a};
+}
 
 // A head-and-shoulders portrait made of rounded shapes in the fighter's colours.
 void makePortrait(GameObject& card, const FighterLook& f) {
@@ -24,18 +28,21 @@ void makePortrait(GameObject& card, const FighterLook& f) {
   frontend::makeCircle(frame, "Spot", UiLayout::at({0.5f, 0.45f}, {270, 270}), darker(f.accent, 0.5f));
   // Shoulders and chest.
   makePanel(frame, "Torso", UiLayout::at({0.5f, 1}, {300, 118}, {}, {0.5f, 1}), f.shirt, 56);
-  makePanel(frame, "Neck", UiLayout::at({0.5f, 1}, {60, 40}, {0, -110}, {0.5f, 1}), darker(f.skin, 0.85f), 10);
+  makePanel(frame, "Neck", UiLayout::at({0.5f, 1}, {60, 40}, {0, -110}, {0.5f, 1}), darker(f.skin, 0.85f),
+            10);
   // Gloves raised in a guard either side of the chin.
   frontend::makeCircle(frame, "GloveL", UiLayout::at({0.5f, 1}, {76, 76}, {-112, -92}, {0.5f, 1}), f.gloves);
   frontend::makeCircle(frame, "GloveR", UiLayout::at({0.5f, 1}, {76, 76}, {112, -92}, {0.5f, 1}), f.gloves);
   // Head, hair, eyes, brows.
-  GameObject& head = makePanel(frame, "Head", UiLayout::at({0.5f, 0}, {136, 150}, {0, 38}, {0.5f, 0}), f.skin, 56);
+  GameObject& head =
+      makePanel(frame, "Head", UiLayout::at({0.5f, 0}, {136, 150}, {0, 38}, {0.5f, 0}), f.skin, 56);
   makePanel(head, "Hair", UiLayout::at({0.5f, 0}, {146, 50}, {0, -8}, {0.5f, 0}), f.hair, 24);
   // What each fighter wears on the street: a headband for the first, a beanie for the third.
   if (f.index == 0)
     makePanel(head, "Headband", UiLayout::at({0.5f, 0}, {150, 20}, {0, 34}, {0.5f, 0}), f.gloves, 6);
   else if (f.index == 2)
-    makePanel(head, "Beanie", UiLayout::at({0.5f, 0}, {154, 64}, {0, -14}, {0.5f, 0}), darker(f.pants, 0.8f), 30);
+    makePanel(head, "Beanie", UiLayout::at({0.5f, 0}, {154, 64}, {0, -14}, {0.5f, 0}), darker(f.pants, 0.8f),
+              30);
   frontend::makeCircle(head, "EyeL", UiLayout::at({0.5f, 0.5f}, {18, 18}, {-30, 4}), palette::kInk);
   frontend::makeCircle(head, "EyeR", UiLayout::at({0.5f, 0.5f}, {18, 18}, {30, 4}), palette::kInk);
   makePanel(head, "BrowL", UiLayout::at({0.5f, 0.5f}, {40, 9}, {-30, -16}), f.hair, 4);
@@ -47,12 +54,15 @@ void makeStat(GameObject& stats, int row, const char* label, float value, Color 
   const float y = 0.18f + 0.32f * static_cast<float>(row);
   makeText(stats, std::string(label) + "Label", label, UiLayout::at({0, y}, {200, 44}, {0, 0}, {0, 0.5f}), 30,
            palette::kMuted, TextAlign::Left);
-  GameObject& bar = makeBar(stats, std::string(label) + "Bar", UiLayout::at({1, y}, {300, 22}, {}, {1, 0.5f}), color);
+  GameObject& bar =
+      makeBar(stats, std::string(label) + "Bar", UiLayout::at({1, y}, {300, 22}, {}, {1, 0.5f}), color);
   bar.findChild("Fill")->getComponent<Image>()->setFill(value);
 }
 
-GameObject& makeCard(GameObject& carousel, const FighterLook& f, GameObject& fighterPanel, GameObject& missionPanel) {
-  GameObject& card = makePanel(carousel, f.card, UiLayout::at({0.5f, 0.5f}, kCardSize), palette::kPanelLight, 40);
+GameObject& makeCard(GameObject& carousel, const FighterLook& f, GameObject& fighterPanel,
+                     GameObject& missionPanel) {
+  GameObject& card =
+      makePanel(carousel, f.card, UiLayout::at({0.5f, 0.5f}, kCardSize), palette::kPanelLight, 40);
   card.getComponent<Image>()->outline = f.accent;
   // The card covers the cards stacked under it, and their buttons with it.
   frontend::blockPresses(card, UiLayout::at({0.5f, 0.5f}, kCardSize));
@@ -69,15 +79,16 @@ GameObject& makeCard(GameObject& carousel, const FighterLook& f, GameObject& fig
   const UiLayout actionAt = fromTop(716, {400, 100});
   GameObject& price = makePanel(card, "PriceText", fromTop(626, {260, 64}), {0, 0, 0, 0.45f}, 32);
   frontend::makeCoin(price, "Coin", UiLayout::at({0, 0.5f}, {46, 46}, {12, 0}, {0, 0.5f}));
-  makeText(price, "Amount", f.price == 0 ? "FREE" : std::to_string(f.price), UiLayout::at({0.5f, 0.5f}, {160, 56}, {24, 0}),
-           42, palette::kAccent);
+  makeText(price, "Amount", f.price == 0 ? "FREE" : std::to_string(f.price),
+           UiLayout::at({0.5f, 0.5f}, {160, 56}, {24, 0}), 42, palette::kAccent);
   GameObject& buy = makeButton(card, "BuyBtn", "BUY", actionAt, palette::kAccent, 52);
   buy.getComponent<Button>()->bind(shop, "BuyBtnPressed");
   GameObject& select = makeButton(card, "Select", "SELECT", actionAt, palette::kGo, 52, palette::kText);
   select.getComponent<Button>()->bind(shop, "SelectPressed");
   select.setActive(false);
   GameObject& locked = makePanel(card, "Locked", actionAt, {0.25f, 0.25f, 0.3f, 0.95f}, 22);
-  GameObject& padlock = makePanel(locked, "Padlock", UiLayout::at({0, 0.5f}, {60, 60}, {30, 0}, {0, 0.5f}), {0, 0, 0, 0}, 0);
+  GameObject& padlock =
+      makePanel(locked, "Padlock", UiLayout::at({0, 0.5f}, {60, 60}, {30, 0}, {0, 0.5f}), {0, 0, 0, 0}, 0);
   padlock.getComponent<Image>()->icon = "lock";
   makeText(locked, "Label", "NEED " + std::to_string(f.price), UiLayout::fill(), 40, palette::kMuted);
   locked.setActive(false);
@@ -97,7 +108,8 @@ GameObject& makeCard(GameObject& carousel, const FighterLook& f, GameObject& fig
 
 GameObject& buildFighterPanel(GameObject& canvas, Menu& menu, GameObject& missionPanel) {
   GameObject& panel = makeScreen(canvas, "PlayerSelection", "CHOOSE YOUR FIGHTER");
-  GameObject& carousel = makePanel(panel, "Carousel", UiLayout::at({0.5f, 0.56f}, {1400, 860}), {0, 0, 0, 0}, 0);
+  GameObject& carousel =
+      makePanel(panel, "Carousel", UiLayout::at({0.5f, 0.56f}, {1400, 860}), {0, 0, 0, 0}, 0);
   auto& pager = carousel.addComponent<PlayerSelection>();
   // The third card lies under the other two and shows once the carousel hides both.
   makeCard(carousel, kFighters[2], panel, missionPanel);
@@ -105,14 +117,14 @@ GameObject& buildFighterPanel(GameObject& canvas, Menu& menu, GameObject& missio
   GameObject& second = makeCard(carousel, kFighters[1], panel, missionPanel);
   second.setActive(false);
 
-  GameObject& left = makeButton(carousel, "LeftBtn", "", UiLayout::at({0.5f, 0.5f}, {130, 130}, {-450, 0}),
-                                palette::kCool);
+  GameObject& left =
+      makeButton(carousel, "LeftBtn", "", UiLayout::at({0.5f, 0.5f}, {130, 130}, {-450, 0}), palette::kCool);
   left.getComponent<Image>()->cornerRadius = 65;
   left.getComponent<Image>()->icon = "arrow_left";
   left.getComponent<Button>()->bind(pager, "leftBtnPressed");
   left.setActive(false);
-  GameObject& right = makeButton(carousel, "RightBtn", "", UiLayout::at({0.5f, 0.5f}, {130, 130}, {450, 0}),
-                                 palette::kCool);
+  GameObject& right =
+      makeButton(carousel, "RightBtn", "", UiLayout::at({0.5f, 0.5f}, {130, 130}, {450, 0}), palette::kCool);
   right.getComponent<Image>()->cornerRadius = 65;
   right.getComponent<Image>()->icon = "arrow_right";
   right.getComponent<Button>()->bind(pager, "rightBtnPressed");

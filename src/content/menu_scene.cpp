@@ -14,14 +14,15 @@ namespace menu {
 
 GameObject& makeScreen(GameObject& canvas, const char* name, const char* heading) {
   GameObject& screen = makePanel(canvas, name, UiLayout::fill(), {0.03f, 0.03f, 0.08f, 0.78f}, 0);
-  makeText(screen, "Heading", heading, UiLayout::at({0.5f, 0}, {1400, 110}, {0, 40}, {0.5f, 0}), 84, palette::kAccent);
+  makeText(screen, "Heading", heading, UiLayout::at({0.5f, 0}, {1400, 110}, {0, 40}, {0.5f, 0}), 84,
+           palette::kAccent);
   screen.setActive(false);
   return screen;
 }
 
 GameObject& makeBackButton(GameObject& panel) {
-  return makeButton(panel, "BackBtn", "< BACK", UiLayout::at({0, 0}, {250, 100}, {40, 40}, {0, 0}), palette::kCool, 44,
-                    palette::kText);
+  return makeButton(panel, "BackBtn", "< BACK", UiLayout::at({0, 0}, {250, 100}, {40, 40}, {0, 0}),
+                    palette::kCool, 44, palette::kText);
 }
 
 }  // namespace menu
@@ -40,12 +41,15 @@ constexpr int kLevelsPerMission = 5;
 
 GameObject& buildMainPanel(GameObject& canvas, Menu& menu) {
   GameObject& bg = makePanel(canvas, "MenuBG", UiLayout::fill(), {0, 0, 0, 0}, 0);
-  GameObject& plate = makePanel(bg, "TitlePlate", UiLayout::at({0.5f, 0.25f}, {1300, 300}), {0.03f, 0.03f, 0.08f, 0.7f}, 48);
-  GameObject& badge = frontend::makeCircle(plate, "Badge", UiLayout::at({0.5f, 0}, {150, 150}), palette::kDanger);
+  GameObject& plate =
+      makePanel(bg, "TitlePlate", UiLayout::at({0.5f, 0.25f}, {1300, 300}), {0.03f, 0.03f, 0.08f, 0.7f}, 48);
+  GameObject& badge =
+      frontend::makeCircle(plate, "Badge", UiLayout::at({0.5f, 0}, {150, 150}), palette::kDanger);
   badge.getComponent<Image>()->icon = "fist";
   badge.getComponent<Image>()->outline = {1, 1, 1, 0.9f};
   makeText(plate, "Title", "STREET RUMBLE", UiLayout::at({0.5f, 0.52f}, {1250, 170}), 160, palette::kAccent);
-  makeText(plate, "Tagline", "ONE STREET. NO RULES.", UiLayout::at({0.5f, 0.86f}, {1000, 50}), 40, palette::kMuted);
+  makeText(plate, "Tagline", "ONE STREET. NO RULES.", UiLayout::at({0.5f, 0.86f}, {1000, 50}), 40,
+           palette::kMuted);
 
   auto button = [&](const char* name, const char* label, UiLayout at, Color color, float font, Color ink,
                     const char* op) -> GameObject& {
@@ -58,20 +62,21 @@ GameObject& buildMainPanel(GameObject& canvas, Menu& menu) {
                             palette::kText, "OnPlayBtnPressed");
   play.getComponent<Image>()->cornerRadius = 80;
   play.getComponent<Image>()->outline = {1, 1, 1, 0.8f};
-  button("RateBtn", "RATE US", UiLayout::at({0.5f, 0.82f}, {340, 110}, {-380, 0}), palette::kCool, 46, palette::kText,
-         "OnRateUs");
-  button("MoreAppsBtn", "MORE APPS", UiLayout::at({0.5f, 0.82f}, {340, 110}), palette::kCool, 46, palette::kText,
-         "MoreApps");
-  button("ExitBtn", "EXIT", UiLayout::at({0.5f, 0.82f}, {340, 110}, {380, 0}), palette::kDanger, 46, palette::kText,
-         "OnExitPressed");
+  button("RateBtn", "RATE US", UiLayout::at({0.5f, 0.82f}, {340, 110}, {-380, 0}), palette::kCool, 46,
+         palette::kText, "OnRateUs");
+  button("MoreAppsBtn", "MORE APPS", UiLayout::at({0.5f, 0.82f}, {340, 110}), palette::kCool, 46,
+         palette::kText, "MoreApps");
+  button("ExitBtn", "EXIT", UiLayout::at({0.5f, 0.82f}, {340, 110}, {380, 0}), palette::kDanger, 46,
+         palette::kText, "OnExitPressed");
   return bg;
 }
 
 // The settings button sits with the main panel's buttons and goes with them; the panel is its own canvas.
 void buildSettingsButton(GameObject& canvas, Menu& menu) {
   GameObject& panel = addSettingsPanel(canvas.world());
-  GameObject& b = makeButton(canvas, "SettingsBtn", "SETTINGS", UiLayout::at({0, 0}, {300, 100}, {40, 40}, {0, 0}),
-                             palette::kCool, 40, palette::kText);
+  GameObject& b =
+      makeButton(canvas, "SettingsBtn", "SETTINGS", UiLayout::at({0, 0}, {300, 100}, {40, 40}, {0, 0}),
+                 palette::kCool, 40, palette::kText);
   b.getComponent<Button>()->bind(*panel.getComponent<SettingsPanel>(), "Open");
   menu.menuBtns.push_back(&b);
 }
@@ -81,8 +86,9 @@ GameObject& buildWallet(GameObject& canvas, Menu& menu) {
                               {0.03f, 0.03f, 0.08f, 0.85f}, 45);
   box.getComponent<Image>()->outline = {palette::kAccent.r, palette::kAccent.g, palette::kAccent.b, 0.8f};
   frontend::makeCoin(box, "Coin", UiLayout::at({0, 0.5f}, {66, 66}, {14, 0}, {0, 0.5f}));
-  menu.Wallet = makeText(box, "Wallet", "$ 100", UiLayout::at({0.5f, 0.5f}, {230, 70}, {36, 0}), 48, palette::kAccent)
-                    .getComponent<Text>();
+  menu.Wallet =
+      makeText(box, "Wallet", "$ 100", UiLayout::at({0.5f, 0.5f}, {230, 70}, {36, 0}), 48, palette::kAccent)
+          .getComponent<Text>();
   return box;
 }
 
@@ -95,12 +101,15 @@ GameObject& buildMissionPanel(GameObject& canvas, Menu& menu) {
     // The face is drawn under a clear button, so that the button's lock overlay can cover all of it.
     GameObject& face = makePanel(panel, "MissionCard" + std::to_string(m), at, palette::kPanelLight, 36);
     face.getComponent<Image>()->outline = info.color;
-    GameObject& emblem = frontend::makeCircle(face, "Emblem", UiLayout::at({0.5f, 0.34f}, {190, 190}), info.color);
+    GameObject& emblem =
+        frontend::makeCircle(face, "Emblem", UiLayout::at({0.5f, 0.34f}, {190, 190}), info.color);
     makeText(emblem, "Number", std::to_string(m), UiLayout::fill(), 120, palette::kText);
-    makeText(face, "Label", "MISSION " + std::to_string(m), UiLayout::at({0.5f, 0.66f}, {360, 60}), 46, palette::kAccent);
+    makeText(face, "Label", "MISSION " + std::to_string(m), UiLayout::at({0.5f, 0.66f}, {360, 60}), 46,
+             palette::kAccent);
     makeText(face, "Name", info.name, UiLayout::at({0.5f, 0.76f}, {360, 50}), 38, palette::kText);
     const int first = (m - 1) * kLevelsPerMission + 1;
-    makeText(face, "Levels", "LEVELS " + std::to_string(first) + "-" + std::to_string(first + kLevelsPerMission - 1),
+    makeText(face, "Levels",
+             "LEVELS " + std::to_string(first) + "-" + std::to_string(first + kLevelsPerMission - 1),
              UiLayout::at({0.5f, 0.86f}, {360, 40}), 30, palette::kMuted);
 
     GameObject& button = frontend::makeGlassButton(panel, "Mission" + std::to_string(m), at);
@@ -108,7 +117,8 @@ GameObject& buildMissionPanel(GameObject& canvas, Menu& menu) {
     b->interactable = false;
     b->bind(menu, "OnMissionPressed", std::to_string(m));
     GameObject& lock = makePanel(button, "Lock", UiLayout::fill(), {0.02f, 0.02f, 0.05f, 0.9f}, 36);
-    GameObject& padlock = makePanel(lock, "Padlock", UiLayout::at({0.5f, 0.34f}, {150, 150}), {0, 0, 0, 0}, 0);
+    GameObject& padlock =
+        makePanel(lock, "Padlock", UiLayout::at({0.5f, 0.34f}, {150, 150}), {0, 0, 0, 0}, 0);
     padlock.getComponent<Image>()->icon = "lock";
     // The next mission opens once the highest unlocked level reaches its first multiple of five.
     makeText(lock, "Hint", m == 1 ? "LOCKED" : "REACH LEVEL " + std::to_string(first - 1),
@@ -138,7 +148,8 @@ GameObject& makeLevelButton(GameObject& page, LevelIndex& levels, int level, int
   GameObject& padlock = makePanel(lock, "Padlock", UiLayout::at({0.5f, 0.72f}, {70, 70}), {0, 0, 0, 0}, 0);
   padlock.getComponent<Image>()->icon = "lock";
 
-  makeText(button, "Label", std::to_string(level), UiLayout::at({0.5f, 0.42f}, {200, 130}), 110, palette::kInk)
+  makeText(button, "Label", std::to_string(level), UiLayout::at({0.5f, 0.42f}, {200, 130}), 110,
+           palette::kInk)
       .getComponent<Text>()
       ->shadow = false;
   return button;
@@ -176,14 +187,19 @@ GameObject& buildLevelPanel(GameObject& canvas, Menu& menu) {
 GameObject& buildExitScreen(GameObject& canvas, Menu& menu) {
   GameObject& screen = makePanel(canvas, "ExitScreen", UiLayout::fill(), {0, 0, 0, 0.7f}, 0);
   frontend::blockPresses(screen, UiLayout::fill());
-  GameObject& box = makePanel(screen, "Dialog", UiLayout::at({0.5f, 0.5f}, {900, 480}), palette::kPanelLight, 40);
+  GameObject& box =
+      makePanel(screen, "Dialog", UiLayout::at({0.5f, 0.5f}, {900, 480}), palette::kPanelLight, 40);
   box.getComponent<Image>()->outline = {1, 1, 1, 0.3f};
-  makeText(box, "Question", "LEAVING ALREADY?", UiLayout::at({0.5f, 0.22f}, {850, 100}), 72, palette::kAccent);
-  makeText(box, "Detail", "The street will still be here.", UiLayout::at({0.5f, 0.45f}, {850, 60}), 40, palette::kMuted);
-  makeButton(box, "YesBtn", "YES", UiLayout::at({0.5f, 0.76f}, {300, 110}, {-180, 0}), palette::kDanger, 52, palette::kText)
+  makeText(box, "Question", "LEAVING ALREADY?", UiLayout::at({0.5f, 0.22f}, {850, 100}), 72,
+           palette::kAccent);
+  makeText(box, "Detail", "The street will still be here.", UiLayout::at({0.5f, 0.45f}, {850, 60}), 40,
+           palette::kMuted);
+  makeButton(box, "YesBtn", "YES", UiLayout::at({0.5f, 0.76f}, {300, 110}, {-180, 0}), palette::kDanger, 52,
+             palette::kText)
       .getComponent<Button>()
       ->bind(menu, "OnExitYes");
-  makeButton(box, "NoBtn", "NO", UiLayout::at({0.5f, 0.76f}, {300, 110}, {180, 0}), palette::kGo, 52, palette::kText)
+  makeButton(box, "NoBtn", "NO", UiLayout::at({0.5f, 0.76f}, {300, 110}, {180, 0}), palette::kGo, 52,
+             palette::kText)
       .getComponent<Button>()
       ->bind(menu, "OnExitNo");
   screen.setActive(false);

@@ -6,9 +6,13 @@
 namespace rumble::testing {
 namespace {
 
-std::string script(const char* name) { return readFile(std::filesystem::path(RUMBLE_SOURCE_DIR) / "tests/scenarios" / name); }
+std::string script(const char* name) {
+  return readFile(std::filesystem::path(RUMBLE_SOURCE_DIR) / "tests/scenarios" / name);
+}
 
-bool has(const std::string& line, const std::string& part) { return line.find(part) != std::string::npos; }
+bool has(const std::string& line, const std::string& part) {
+  return line.find(part) != std::string::npos;
+}
 
 TEST(FrontEndJourney, BuysAFighterPicksMissionAndLevelAndReachesTheLevel) {
   TempDir d;
@@ -30,17 +34,19 @@ TEST(FrontEndJourney, BuysAFighterPicksMissionAndLevelAndReachesTheLevel) {
   // The menu's start line, at error level as the game writes it.
   EXPECT_TRUE(r.logHas("E mission: 1")) << r.log;
   // The purchase survives a restart.
-  r = runScenario("wait 3.1\nexpect scene MenuScene\nexpect saved P2 1\nexpect saved TotalReward 100\nwait 2.1\n"
-                  "expect MenuCanvas/WalletBox/Wallet text=$ 100\n",
-                  {}, d.str());
+  r = runScenario(
+      "wait 3.1\nexpect scene MenuScene\nexpect saved P2 1\nexpect saved TotalReward 100\nwait 2.1\n"
+      "expect MenuCanvas/WalletBox/Wallet text=$ 100\n",
+      {}, d.str());
   EXPECT_EQ(r.exitCode, 0) << r.log;
 }
 
 TEST(FrontEndJourney, ALockedButtonRefusesTheClickAndFailsTheRun) {
   TempDir d;
-  auto r = runScenario("wait 5.5\nclick MenuCanvas/PlayBtn\nframes 1\nclick MenuCanvas/PlayerSelection/Carousel/1/Select\n"
-                       "frames 1\nclick MenuCanvas/MissionSelection/Mission2\n",
-                       {}, d.str());
+  auto r = runScenario(
+      "wait 5.5\nclick MenuCanvas/PlayBtn\nframes 1\nclick MenuCanvas/PlayerSelection/Carousel/1/Select\n"
+      "frames 1\nclick MenuCanvas/MissionSelection/Mission2\n",
+      {}, d.str());
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_TRUE(r.logHas("Mission2 cannot be pressed")) << r.log;
 }

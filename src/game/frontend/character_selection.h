@@ -27,7 +27,8 @@ class CharacterSelection : public Component {
   void SelectPressed();
 
   static void reflect(Reflect<CharacterSelection>& r) {
-    r.op("BuyBtnPressed", &CharacterSelection::BuyBtnPressed).op("SelectPressed", &CharacterSelection::SelectPressed);
+    r.op("BuyBtnPressed", &CharacterSelection::BuyBtnPressed)
+        .op("SelectPressed", &CharacterSelection::SelectPressed);
   }
 
  private:
@@ -50,7 +51,8 @@ class PlayerSelection : public Component {
   void leftBtnPressed();
 
   static void reflect(Reflect<PlayerSelection>& r) {
-    r.op("rightBtnPressed", &PlayerSelection::rightBtnPressed).op("leftBtnPressed", &PlayerSelection::leftBtnPressed);
+    r.op("rightBtnPressed", &PlayerSelection::rightBtnPressed)
+        .op("leftBtnPressed", &PlayerSelection::leftBtnPressed);
   }
 
  private:

@@ -26,7 +26,9 @@ std::size_t unlockedCount(std::int32_t highest, std::size_t listSize) {
 }
 }  // namespace
 
-void MissionSelection::awake() { unlockedMissions = GameData::GetCurrentMission(); }
+void MissionSelection::awake() {
+  unlockedMissions = GameData::GetCurrentMission();
+}
 
 void MissionSelection::update() {
   const std::size_t n = unlockedCount(unlockedMissions, levelsContent.size());

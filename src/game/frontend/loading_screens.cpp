@@ -9,7 +9,9 @@ namespace {
 constexpr float kSceneSwitchDelay = 3.0f;
 }
 
-void startLoading::start() { startRoutine(OpenMenu()); }
+void startLoading::start() {
+  startRoutine(OpenMenu());
+}
 
 void startLoading::update() {
   if (loadingBar && loadingText) showProgress(*loadingBar, *loadingText, deltaTime());

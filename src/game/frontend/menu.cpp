@@ -5,8 +5,8 @@
 #include "game/frontend/progress_display.h"
 #include "game/frontend/show.h"
 #include "game/services/ad_manager.h"
-#include "game/state/game_data.h"
 #include "game/state/constants.h"
+#include "game/state/game_data.h"
 #include "platform/log.h"
 #include "platform/services.h"
 #include "platform/world.h"
@@ -72,11 +72,16 @@ void Menu::playClick() {
 
 GameObject* Menu::missionPage(int mission) const {
   switch (mission) {
-    case 1: return Mission1.get();
-    case 2: return Mission2.get();
-    case 3: return Mission3.get();
-    case 4: return Mission4.get();
-    default: return nullptr;
+    case 1:
+      return Mission1.get();
+    case 2:
+      return Mission2.get();
+    case 3:
+      return Mission3.get();
+    case 4:
+      return Mission4.get();
+    default:
+      return nullptr;
   }
 }
 
@@ -119,7 +124,9 @@ void Menu::OnExitPressed() {
   setShown(exitScreen, true);
 }
 
-void Menu::OnExitYes() { Services::app().quit(); }
+void Menu::OnExitYes() {
+  Services::app().quit();
+}
 
 void Menu::OnExitNo() {
   setShown(exitScreen, false);
@@ -132,7 +139,9 @@ void Menu::OnRateUs() {
   app.openLink(rateUsLink);
 }
 
-void Menu::MoreApps() { Services::app().openLink(Services::app().storeHost() + kDeveloperPagePath); }
+void Menu::MoreApps() {
+  Services::app().openLink(Services::app().storeHost() + kDeveloperPagePath);
+}
 
 void Menu::MenuBtnsEnable(bool enable) {
   for (auto& button : menuBtns) setShown(button, enable);

@@ -13,6 +13,8 @@ void showProgress(Image& bar, Text& text, float frameSeconds) {
   text.text = progressText(bar.fill());
 }
 
-std::string progressText(float fill) { return std::to_string(static_cast<int>(fill * 100.0f)) + "%"; }
+std::string progressText(float fill) {
+  return std::to_string(static_cast<int>(fill * 100.0f)) + "%";
+}
 
 }  // namespace rumble

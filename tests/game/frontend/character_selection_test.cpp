@@ -1,4 +1,6 @@
 // The fighter cards (owned, affordable, too dear), buying and selecting, and the carousel's ends.
+#include "game/frontend/character_selection.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "frontend_fixture.h"
-#include "game/frontend/character_selection.h"
 
 namespace rumble::frontend_test {
 namespace {
@@ -79,7 +80,9 @@ struct CardCase {
   int price;
   std::vector<bool> look;
 };
-void PrintTo(const CardCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CardCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 struct FighterCardStates : FighterShop, ::testing::WithParamInterface<CardCase> {};
 
@@ -173,21 +176,25 @@ struct FighterCarousel : FrontendTest {
 };
 
 struct CarouselCase {
-  const char* presses;  // R and L, one a frame
+  const char* presses;     // R and L, one a frame
   std::vector<bool> look;  // left arrow, right arrow, entry 0, entry 1
 };
 
 TEST_F(FighterCarousel, StepsThroughThreePositionsAndStopsAtBothEnds) {
-  const std::vector<bool> at1{false, true, true, false}, at2{true, true, false, true}, at3{true, false, false, false};
-  for (const CarouselCase& c : {CarouselCase{"", at1}, CarouselCase{"R", at2}, CarouselCase{"RR", at3},
-                                CarouselCase{"RRR", at3}, CarouselCase{"RRRL", at2}, CarouselCase{"RRRRRLL", at1},
-                                CarouselCase{"L", at1}, CarouselCase{"LLR", at2}, CarouselCase{"RL", at1}}) {
+  const std::vector<bool> at1{false, true, true, false}, at2{true, true, false, true},
+      at3{true, false, false, false};
+  for (const CarouselCase& c :
+       {CarouselCase{"", at1}, CarouselCase{"R", at2}, CarouselCase{"RR", at3}, CarouselCase{"RRR", at3},
+        CarouselCase{"RRRL", at2}, CarouselCase{"RRRRRLL", at1}, CarouselCase{"L", at1},
+        CarouselCase{"LLR", at2}, CarouselCase{"RL", at1}}) {
     SCOPED_TRACE(c.presses);
     ASSERT_TRUE(world->loadSceneNow("MenuScene"));
     frames(1);
     for (const char* p = c.presses; *p; ++p) {
-      if (*p == 'R') carousel->rightBtnPressed();
-      else carousel->leftBtnPressed();
+      if (*p == 'R')
+        carousel->rightBtnPressed();
+      else
+        carousel->leftBtnPressed();
       frames(1);
     }
     EXPECT_EQ(look(), c.look);

@@ -64,7 +64,8 @@ struct FrontendTest : ::testing::Test {
 
   bool logged(const std::string& text) const {
     for (auto& line : logLines)
-      if (line.size() >= text.size() && line.compare(line.size() - text.size(), text.size(), text) == 0) return true;
+      if (line.size() >= text.size() && line.compare(line.size() - text.size(), text.size(), text) == 0)
+        return true;
     return false;
   }
 };

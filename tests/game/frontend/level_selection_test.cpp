@@ -1,5 +1,7 @@
 // Mission and level buttons unlock from the saved progress; the newest level carries the marker; a level
 // button starts that level through the loading screen.
+#include "game/frontend/level_selection.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -7,17 +9,17 @@
 #include <vector>
 
 #include "frontend_fixture.h"
-#include "game/frontend/level_selection.h"
 
 namespace rumble::frontend_test {
 namespace {
 
 // A button as the scene sets it up: locked, its overlays as given.
-GameObject& lockedButton(World& w, GameObject& parent, const std::string& name, std::vector<const char*> overlays,
-                         std::vector<bool> overlaysShown) {
+GameObject& lockedButton(World& w, GameObject& parent, const std::string& name,
+                         std::vector<const char*> overlays, std::vector<bool> overlaysShown) {
   GameObject& b = w.createObject(name, &parent);
   b.addComponent<Button>().interactable = false;
-  for (std::size_t i = 0; i < overlays.size(); ++i) w.createObject(overlays[i], &b).setActive(overlaysShown[i]);
+  for (std::size_t i = 0; i < overlays.size(); ++i)
+    w.createObject(overlays[i], &b).setActive(overlaysShown[i]);
   return b;
 }
 
@@ -41,13 +43,15 @@ struct MissionAndLevelPanels : FrontendTest {
     missionPanel = &w.createObject("Missions", &canvas);
     auto& missions = missionPanel->addComponent<MissionSelection>();
     for (int m = 1; m <= 4; ++m) {
-      missionButtons.push_back(&lockedButton(w, *missionPanel, "Mission" + std::to_string(m), {"Lock"}, {true}));
+      missionButtons.push_back(
+          &lockedButton(w, *missionPanel, "Mission" + std::to_string(m), {"Lock"}, {true}));
       missions.levelsContent.push_back(missionButtons.back());
     }
     levelPanel = &w.createObject("Levels", &canvas);
     levelIndex = &levelPanel->addComponent<LevelIndex>();
     for (int l = 1; l <= 20; ++l) {
-      levelButtons.push_back(&lockedButton(w, *levelPanel, "Level" + std::to_string(l), {"Marker", "Lock"}, {false, true}));
+      levelButtons.push_back(
+          &lockedButton(w, *levelPanel, "Level" + std::to_string(l), {"Marker", "Lock"}, {false, true}));
       levelIndex->levels.push_back(levelButtons.back());
     }
   }
@@ -88,7 +92,9 @@ struct UnlockCase {
   int marker;
   int missionsOpen;
 };
-void PrintTo(const UnlockCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UnlockCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 struct SavedUnlocks : MissionAndLevelPanels, ::testing::WithParamInterface<UnlockCase> {};
 
@@ -103,14 +109,14 @@ TEST_P(SavedUnlocks, FollowTheSavedProgress) {
   EXPECT_EQ(unlockedMissions(), c.missionsOpen);
   // Unlocking is a prefix: level L opens exactly when L is at most the saved value.
   for (int l = 0; l < 20; ++l) EXPECT_EQ(unlocked(levelButtons[l], 1), l < c.levelsOpen) << "level " << l + 1;
-  for (int m = 0; m < 4; ++m) EXPECT_EQ(unlocked(missionButtons[m], 0), m < c.missionsOpen) << "mission " << m + 1;
+  for (int m = 0; m < 4; ++m)
+    EXPECT_EQ(unlocked(missionButtons[m], 0), m < c.missionsOpen) << "mission " << m + 1;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SavedUnlocks,
     ::testing::Values(UnlockCase{"FreshInstall", std::nullopt, std::nullopt, 1, 1, 1},
-                      UnlockCase{"MidGame", 7, 2, 7, 7, 2},
-                      UnlockCase{"Everything", 20, 4, 20, 20, 4},
+                      UnlockCase{"MidGame", 7, 2, 7, 7, 2}, UnlockCase{"Everything", 20, 4, 20, 20, 4},
                       UnlockCase{"ValuesPastTheListsOpenAllAndMarkNothing", 25, 9, 20, 0, 4},
                       UnlockCase{"ZeroOpensNothingAndMarksNothing", 0, 0, 0, 0, 0},
                       UnlockCase{"NegativeOpensNothingAndMarksNothing", -3, -1, 0, 0, 0}),

@@ -1,11 +1,12 @@
 // The timed progress display and the two screens that switch scenes after a fixed wait.
+#include "game/frontend/loading_screens.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
 #include "frontend_fixture.h"
-#include "game/frontend/loading_screens.h"
 #include "game/frontend/progress_display.h"
 
 namespace rumble::frontend_test {
@@ -18,7 +19,9 @@ struct ProgressCase {
   float fillAfter;
   const char* textAfter;
 };
-void PrintTo(const ProgressCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ProgressCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ProgressDisplay : public ::testing::TestWithParam<ProgressCase> {};
 
@@ -68,7 +71,8 @@ struct BootAndLoading : FrontendTest {
   void SetUp() override {
     FrontendTest::SetUp();
     world->registerScene("Boot", [this](World& w) { buildScreen<startLoading>(w, startFill, &bar, &text); });
-    world->registerScene("LoadingScene", [this](World& w) { buildScreen<LoadingScene>(w, startFill, &bar, &text); });
+    world->registerScene("LoadingScene",
+                         [this](World& w) { buildScreen<LoadingScene>(w, startFill, &bar, &text); });
     world->registerScene("MenuScene", [](World& w) { w.createObject("Menu"); });
     world->registerScene("GamePlay", [](World& w) { w.createObject("Level"); });
   }
@@ -81,7 +85,9 @@ struct SwitchCase {
   float timeScaleBefore;
   std::optional<std::string> next;  // none: the screen stays
 };
-void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 struct ScreenSwitch : BootAndLoading, ::testing::WithParamInterface<SwitchCase> {};
 

@@ -121,7 +121,11 @@ TEST_F(MenuContent, ThreeCardsForTheThreeFightersWithTheShopAsAGoal) {
     EXPECT_TRUE(card->BuyBtn && card->PriceText && card->Locked && card->Select);
   }
   EXPECT_EQ(names, (std::set<std::string>{"1", "2", "3"}));
-  auto price = [&](const char* name) { return world->find(std::string("MenuCanvas/PlayerSelection/Carousel/") + name)->getComponent<CharacterSelection>()->price; };
+  auto price = [&](const char* name) {
+    return world->find(std::string("MenuCanvas/PlayerSelection/Carousel/") + name)
+        ->getComponent<CharacterSelection>()
+        ->price;
+  };
   EXPECT_EQ(price("1"), 0);
   // More than a fresh wallet, and dearer as they go.
   EXPECT_GT(price("2"), 100);
@@ -177,9 +181,12 @@ struct AdCase {
 TEST_F(MenuContent, EachStepAsksForItsAdAndNeverWaitsForIt) {
   for (const AdCase& k : {
            AdCase{"PagingAsksForNothing", {"PlayerSelection/Carousel/RightBtn"}, {}},
-           AdCase{"BuyAsksForAVideo", {"PlayerSelection/Carousel/RightBtn", "PlayerSelection/Carousel/2/BuyBtn"}, {"rewarded"}},
+           AdCase{"BuyAsksForAVideo",
+                  {"PlayerSelection/Carousel/RightBtn", "PlayerSelection/Carousel/2/BuyBtn"},
+                  {"rewarded"}},
            AdCase{"SelectMissionAndLevelEachAskForAnInterstitial",
-                  {"PlayerSelection/Carousel/1/Select", "MissionSelection/Mission1", "LevelSelection/Page1/Row/Level1"},
+                  {"PlayerSelection/Carousel/1/Select", "MissionSelection/Mission1",
+                   "LevelSelection/Page1/Row/Level1"},
                   {"interstitial", "interstitial", "interstitial"}},
            AdCase{"BackLinksAndExitAskForNothing",
                   {"PlayerSelection/BackBtn", "RateBtn", "MoreAppsBtn", "ExitBtn", "ExitScreen/Dialog/NoBtn"},

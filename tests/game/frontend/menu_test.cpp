@@ -1,5 +1,7 @@
 // The main menu: panel switching, the loading overlay after back presses, wallet, exit flow, links, and the
 // first fighter's flag.
+#include "game/frontend/menu.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "frontend_fixture.h"
-#include "game/frontend/menu.h"
 
 namespace rumble::frontend_test {
 namespace {
@@ -79,8 +80,8 @@ struct MainMenu : FrontendTest {
 
   // Which of the panels are up, in a fixed order, for whole-state comparisons.
   std::vector<bool> panels() const {
-    return {bg->activeSelf(),       play->activeSelf(),     exitBtn->activeSelf(), fighters->activeSelf(),
-            missions->activeSelf(), levels->activeSelf(),   exitScreen->activeSelf()};
+    return {bg->activeSelf(),       play->activeSelf(),   exitBtn->activeSelf(),   fighters->activeSelf(),
+            missions->activeSelf(), levels->activeSelf(), exitScreen->activeSelf()};
   }
 };
 
@@ -228,8 +229,9 @@ TEST_F(MainMenu, StoreLinksUseTheHostAndThePackageIdentifier) {
   openMenu();
   menu->OnRateUs();
   menu->MoreApps();
-  EXPECT_EQ(app->links, (std::vector<std::string>{"https://store.example.com/store/apps/details?id=com.korvane.streetrumble",
-                                                  "https://store.example.com/store/apps/developer?id=Korvane+studio"}));
+  EXPECT_EQ(app->links, (std::vector<std::string>{
+                            "https://store.example.com/store/apps/details?id=com.korvane.streetrumble",
+                            "https://store.example.com/store/apps/developer?id=Korvane+studio"}));
   EXPECT_EQ(menu->rateUsLink, app->links[0]);
   EXPECT_EQ(click->playCount(), 0);
 }
