@@ -6,11 +6,11 @@
 // points and the same navigation mesh, so the difference is the cost of our layer.
 //
 //   bench_brawl [--n 10,100,300,1000] [--only rumble|bare] [--frames 600]
-#include <btBulletDynamicsCommon.h>
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
+#include <btBulletDynamicsCommon.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -54,8 +54,8 @@ struct StreetBox {
   float x, z, sx, sz, h;
 };
 constexpr StreetBox kBoxes[] = {
-    {-82, -25, 16, 10, 12}, {-58, 24, 12, 12, 9},  {-32, 25, 16, 10, 15},  {18, -26, 16, 8, 10},
-    {58, 26, 16, 8, 14},    {88, -24, 16, 12, 11}, {-48, -3, 4.5f, 2, 1.5f}, {-18, 3, 4.5f, 2, 1.5f},
+    {-82, -25, 16, 10, 12}, {-58, 24, 12, 12, 9},   {-32, 25, 16, 10, 15},    {18, -26, 16, 8, 10},
+    {58, 26, 16, 8, 14},    {88, -24, 16, 12, 11},  {-48, -3, 4.5f, 2, 1.5f}, {-18, 3, 4.5f, 2, 1.5f},
     {6, -3, 4.5f, 2, 1.5f}, {32, 3, 4.5f, 2, 1.5f}, {72, -15, 4.5f, 2, 1.5f}, {-82, 15, 4.5f, 2, 1.5f},
 };
 
@@ -63,7 +63,8 @@ struct Attack {
   Vec3 offset;
   float live;
 };
-constexpr Attack kAttacks[3] = {{{0.3f, 1.4f, -0.9f}, 0.2f}, {{0.7f, 1.4f, -0.6f}, 0.3f}, {{0, 0.6f, -1.1f}, 0.4f}};
+constexpr Attack kAttacks[3] = {
+    {{0.3f, 1.4f, -0.9f}, 0.2f}, {{0.7f, 1.4f, -0.6f}, 0.3f}, {{0, 0.6f, -1.1f}, 0.4f}};
 
 // The fighter's closed loop (-24,-8) -> (24,-8) -> (24,8) -> (-24,8), at 4 units a second.
 Vec3 fighterAt(double t) {
@@ -85,8 +86,8 @@ struct Spawn {
 
 std::vector<Spawn> spawnPoints(int n) {
   std::mt19937_64 rng(kSeed);
-  std::uniform_real_distribution<float> x(-100 + kClearance, 100 - kClearance), z(-30 + kClearance, 30 - kClearance),
-      heading(0, 360);
+  std::uniform_real_distribution<float> x(-100 + kClearance, 100 - kClearance),
+      z(-30 + kClearance, 30 - kClearance), heading(0, 360);
   const Vec3 start = fighterAt(0);
   std::vector<Spawn> out;
   while (static_cast<int>(out.size()) < n) {
@@ -94,7 +95,8 @@ std::vector<Spawn> spawnPoints(int n) {
     float h = heading(rng);
     bool free = distance(p, start) >= 4;
     for (auto& b : kBoxes)
-      if (std::fabs(p.x - b.x) < b.sx / 2 + kClearance && std::fabs(p.z - b.z) < b.sz / 2 + kClearance) free = false;
+      if (std::fabs(p.x - b.x) < b.sx / 2 + kClearance && std::fabs(p.z - b.z) < b.sz / 2 + kClearance)
+        free = false;
     for (auto& o : out)
       if (free && (o.position - p).lengthSquared() < 1.2f * 1.2f) free = false;
     if (free) out.push_back({p, h});
@@ -111,7 +113,8 @@ NavBuildSettings streetSettings() {
 
 std::vector<NavBox> streetNavBoxes() {
   std::vector<NavBox> boxes{{NavSurface::Kind::Ground, {0, -0.5f, 0}, {200, 1, 60}}};
-  for (auto& b : kBoxes) boxes.push_back({NavSurface::Kind::Obstacle, {b.x, b.h / 2, b.z}, {b.sx, b.h, b.sz}});
+  for (auto& b : kBoxes)
+    boxes.push_back({NavSurface::Kind::Obstacle, {b.x, b.h / 2, b.z}, {b.sx, b.h, b.sz}});
   return boxes;
 }
 
@@ -129,8 +132,8 @@ void report(const char* name, int n, Result r) {
   const std::size_t m = r.frameMs.size();
   const double median = m % 2 ? r.frameMs[m / 2] : 0.5 * (r.frameMs[m / 2 - 1] + r.frameMs[m / 2]);
   const double p95 = r.frameMs[std::min(m - 1, static_cast<std::size_t>(std::ceil(0.95 * m)) - 1)];
-  std::printf("%s N=%d frames=%zu ms_per_frame=%.4f p95_ms=%.4f total_s=%.4f hits=%ld\n", name, n, m, median, p95,
-              total / 1000, r.hits);
+  std::printf("%s N=%d frames=%zu ms_per_frame=%.4f p95_ms=%.4f total_s=%.4f hits=%ld\n", name, n, m, median,
+              p95, total / 1000, r.hits);
   std::fflush(stdout);
 }
 
@@ -286,7 +289,8 @@ struct BareFilter : btOverlapFilterCallback {
       return false;
     auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
     auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
-    if ((a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE) return true;
+    if ((a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE)
+      return true;
     return !a->isStaticOrKinematicObject() || !b->isStaticOrKinematicObject();
   }
 };
@@ -445,7 +449,8 @@ Result runBare(int n, int frames) {
       if (targetRef) {
         bool slid = false;
         if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && !ag->partial &&
-            dtVdist2DSqr(target, ag->targetPos) <= 9 && ag->corridor.moveTargetPosition(target, query, navFilter) &&
+            dtVdist2DSqr(target, ag->targetPos) <= 9 &&
+            ag->corridor.moveTargetPosition(target, query, navFilter) &&
             dtVdist2DSqr(ag->corridor.getTarget(), target) < 1e-6f) {
           ag->targetRef = ag->corridor.getLastPoly();
           dtVcopy(ag->targetPos, target);

@@ -1,10 +1,10 @@
 // Navigation mesh of the brawl street (200 x 60 ground, six buildings, six parked cars, 0.5 clearance):
 // building it with Recast, and loading it from the memory and disk caches as a level load does.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_system.h"
@@ -19,14 +19,15 @@ struct StreetBox {
 };
 // The same street as bench_brawl.
 constexpr StreetBox kBoxes[] = {
-    {-82, -25, 16, 10, 12}, {-58, 24, 12, 12, 9},  {-32, 25, 16, 10, 15},  {18, -26, 16, 8, 10},
-    {58, 26, 16, 8, 14},    {88, -24, 16, 12, 11}, {-48, -3, 4.5f, 2, 1.5f}, {-18, 3, 4.5f, 2, 1.5f},
+    {-82, -25, 16, 10, 12}, {-58, 24, 12, 12, 9},   {-32, 25, 16, 10, 15},    {18, -26, 16, 8, 10},
+    {58, 26, 16, 8, 14},    {88, -24, 16, 12, 11},  {-48, -3, 4.5f, 2, 1.5f}, {-18, 3, 4.5f, 2, 1.5f},
     {6, -3, 4.5f, 2, 1.5f}, {32, 3, 4.5f, 2, 1.5f}, {72, -15, 4.5f, 2, 1.5f}, {-82, 15, 4.5f, 2, 1.5f},
 };
 
 std::vector<NavBox> streetBoxes() {
   std::vector<NavBox> boxes{{NavSurface::Kind::Ground, {0, -0.5f, 0}, {200, 1, 60}}};
-  for (auto& b : kBoxes) boxes.push_back({NavSurface::Kind::Obstacle, {b.x, b.h / 2, b.z}, {b.sx, b.h, b.sz}});
+  for (auto& b : kBoxes)
+    boxes.push_back({NavSurface::Kind::Obstacle, {b.x, b.h / 2, b.z}, {b.sx, b.h, b.sz}});
   return boxes;
 }
 
@@ -81,11 +82,14 @@ void loadFromCache(benchmark::State& state, const std::string& folder) {
   }
 }
 
-void BM_LoadStreetMeshFromMemory(benchmark::State& state) { loadFromCache(state, {}); }
+void BM_LoadStreetMeshFromMemory(benchmark::State& state) {
+  loadFromCache(state, {});
+}
 BENCHMARK(BM_LoadStreetMeshFromMemory)->Unit(benchmark::kMillisecond);
 
 void BM_LoadStreetMeshFromDisk(benchmark::State& state) {
-  const auto folder = std::filesystem::temp_directory_path() / ("rumble-bench-nav-" + std::to_string(getpid()));
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("rumble-bench-nav-" + std::to_string(getpid()));
   loadFromCache(state, folder.string());
   std::filesystem::remove_all(folder);
 }

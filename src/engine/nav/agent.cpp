@@ -5,7 +5,9 @@
 
 namespace rumble {
 
-NavHooks* navHooks(World& world) { return world.system<NavHooks>(); }
+NavHooks* navHooks(World& world) {
+  return world.system<NavHooks>();
+}
 
 void NavAgent::notify() {
   dirty_ = true;
@@ -32,7 +34,9 @@ void NavAgent::stop() {
   notify();
 }
 
-void NavAgent::onEnable() { notify(); }
+void NavAgent::onEnable() {
+  notify();
+}
 void NavAgent::onDisable() {
   velocity_ = {};
   if (auto* h = navHooks(world())) h->agentChanged(*this);

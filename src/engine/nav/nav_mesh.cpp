@@ -173,7 +173,8 @@ NavBuildResult buildNavMesh(const std::vector<NavBox>& boxes, const NavBuildSett
     return std::string(step) + (ctx.firstError.empty() ? "" : " (" + ctx.firstError + ")");
   };
   Owned<rcHeightfield, rcFreeHeightField> solid(rcAllocHeightfield());
-  if (!solid.p || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+  if (!solid.p ||
+      !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
     return fail(why("could not make the height field"));
   if (!rcRasterizeTriangles(&ctx, verts.data(), nv, tris.data(), areas.data(), nt, *solid, cfg.walkableClimb))
     return fail(why("could not rasterise the surfaces"));
@@ -184,7 +185,8 @@ NavBuildResult buildNavMesh(const std::vector<NavBox>& boxes, const NavBuildSett
   Owned<rcCompactHeightfield, rcFreeCompactHeightfield> chf(rcAllocCompactHeightfield());
   if (!chf.p || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
     return fail(why("could not compact the height field"));
-  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return fail(why("could not erode the walkable area"));
+  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf))
+    return fail(why("could not erode the walkable area"));
   if (!rcBuildDistanceField(&ctx, *chf)) return fail(why("could not build the distance field"));
   if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
     return fail(why("could not build the regions"));
@@ -202,7 +204,8 @@ NavBuildResult buildNavMesh(const std::vector<NavBox>& boxes, const NavBuildSett
       !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
     return fail(why("could not build the detail mesh"));
 
-  for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+  for (int i = 0; i < pmesh->npolys; ++i)
+    pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
 
   dtNavMeshCreateParams params{};
   params.verts = pmesh->verts;
@@ -247,15 +250,15 @@ bool navBlobLooksValid(const NavBlob& blob, std::string* why) {
   dtMeshHeader h;
   std::memcpy(&h, blob.data(), sizeof h);
   if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION) return no("not a tile of this Detour");
-  for (int n : {h.vertCount, h.polyCount, h.maxLinkCount, h.detailMeshCount, h.detailVertCount, h.detailTriCount,
-                h.bvNodeCount, h.offMeshConCount})
+  for (int n : {h.vertCount, h.polyCount, h.maxLinkCount, h.detailMeshCount, h.detailVertCount,
+                h.detailTriCount, h.bvNodeCount, h.offMeshConCount})
     if (n < 0 || n > (1 << 24)) return no("a count in the tile header is out of range");
   auto al = [](std::int64_t x) { return (x + 3) & ~std::int64_t{3}; };
   const std::int64_t expected =
-      al(sizeof(dtMeshHeader)) + al(std::int64_t{12} * h.vertCount) + al(std::int64_t{sizeof(dtPoly)} * h.polyCount) +
-      al(std::int64_t{sizeof(dtLink)} * h.maxLinkCount) + al(std::int64_t{sizeof(dtPolyDetail)} * h.detailMeshCount) +
-      al(std::int64_t{12} * h.detailVertCount) + al(std::int64_t{4} * h.detailTriCount) +
-      al(std::int64_t{sizeof(dtBVNode)} * h.bvNodeCount) +
+      al(sizeof(dtMeshHeader)) + al(std::int64_t{12} * h.vertCount) +
+      al(std::int64_t{sizeof(dtPoly)} * h.polyCount) + al(std::int64_t{sizeof(dtLink)} * h.maxLinkCount) +
+      al(std::int64_t{sizeof(dtPolyDetail)} * h.detailMeshCount) + al(std::int64_t{12} * h.detailVertCount) +
+      al(std::int64_t{4} * h.detailTriCount) + al(std::int64_t{sizeof(dtBVNode)} * h.bvNodeCount) +
       al(std::int64_t{sizeof(dtOffMeshConnection)} * h.offMeshConCount);
   if (expected != static_cast<std::int64_t>(blob.size())) return no("its size does not match its header");
   return true;
@@ -356,6 +359,8 @@ void NavMeshCache::store(std::uint64_t key, std::shared_ptr<const NavBlob> data,
   }
 }
 
-void NavMeshCache::clearMemory() { memory_.clear(); }
+void NavMeshCache::clearMemory() {
+  memory_.clear();
+}
 
 }  // namespace rumble

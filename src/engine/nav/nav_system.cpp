@@ -30,12 +30,16 @@ constexpr float kRetargetReach = 3.0f;
 constexpr float kReplanSeconds = 0.5f;
 constexpr float kTeleportEpsilonSq = 1e-8f;
 
-Vec3 vec(const float* v) { return {v[0], v[1], v[2]}; }
+Vec3 vec(const float* v) {
+  return {v[0], v[1], v[2]};
+}
 float flatDistSq(const float* a, const float* b) {
   const float dx = a[0] - b[0], dz = a[2] - b[2];
   return dx * dx + dz * dz;
 }
-float finiteOr(float v, float fallback, float lo) { return std::isfinite(v) ? std::max(v, lo) : fallback; }
+float finiteOr(float v, float fallback, float lo) {
+  return std::isfinite(v) ? std::max(v, lo) : fallback;
+}
 
 bool pathInFlight(unsigned char state) {
   return state == DT_CROWDAGENT_TARGET_REQUESTING || state == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
@@ -47,12 +51,12 @@ bool pathInFlight(unsigned char state) {
 struct NavSystem::Impl {
   struct AgentRecord {
     NavAgent* agent = nullptr;
-    int idx = -1;  // crowd slot, -1 while not in the crowd
+    int idx = -1;    // crowd slot, -1 while not in the crowd
     Vec3 written{};  // where we last put the object; anything else moving it is a teleport
     std::uint32_t version = 0;
     bool wantMove = false;  // `requested` still has to reach the crowd
     Vec3 requested{};
-    Vec3 target{};  // the requested destination on the mesh
+    Vec3 target{};         // the requested destination on the mesh
     bool holding = false;  // within stopping distance: held still until the destination moves off
     float sinceReplan = 1e9f;
     bool warnedOffMesh = false;
@@ -120,7 +124,8 @@ struct NavSystem::Impl {
       }
       boxes.push_back(b);
     }
-    if (bad > 0) logWarning("navigation: left out " + std::to_string(bad) + " surfaces with a bad position or size");
+    if (bad > 0)
+      logWarning("navigation: left out " + std::to_string(bad) + " surfaces with a bad position or size");
     return boxes;
   }
 
@@ -171,9 +176,12 @@ struct NavSystem::Impl {
     NavMeshCache& cache = NavMeshCache::process();
     NavMeshCache::Found found = cache.find(key, cacheFolder);
     if (found.data && useBlob(*found.data)) {
-      if (found.source == NavMeshCache::Source::Memory) ++stats.memoryCacheLoads;
-      else ++stats.diskCacheLoads;
-      logInfo(std::string("navigation: mesh of ") + std::to_string(stats.polygons) + " polygons loaded from the " +
+      if (found.source == NavMeshCache::Source::Memory)
+        ++stats.memoryCacheLoads;
+      else
+        ++stats.diskCacheLoads;
+      logInfo(std::string("navigation: mesh of ") + std::to_string(stats.polygons) +
+              " polygons loaded from the " +
               (found.source == NavMeshCache::Source::Memory ? "memory" : "disk") + " cache");
     } else {
       if (found.data) logWarning("navigation: a cached mesh would not load; building it again");
@@ -278,7 +286,8 @@ struct NavSystem::Impl {
     dtPolyRef ref = 0;
     float p[3];
     if (!project(o.position(), ref, p, true)) {
-      if (!r.warnedOffMesh) logWarning("navigation: the agent on " + o.name() + " is too far from the mesh to move");
+      if (!r.warnedOffMesh)
+        logWarning("navigation: the agent on " + o.name() + " is too far from the mesh to move");
       r.warnedOffMesh = true;
       r.written = o.position();
       r.version = o.transformVersion();
@@ -321,7 +330,8 @@ struct NavSystem::Impl {
       r.holding = false;
     } else if (ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
       if (!ag->partial && flatDistSq(p, ag->targetPos) <= kRetargetReach * kRetargetReach &&
-          ag->corridor.moveTargetPosition(p, query, &filter) && flatDistSq(ag->corridor.getTarget(), p) < 1e-6f) {
+          ag->corridor.moveTargetPosition(p, query, &filter) &&
+          flatDistSq(ag->corridor.getTarget(), p) < 1e-6f) {
         ag->targetRef = ag->corridor.getLastPoly();
         dtVcopy(ag->targetPos, p);
         r.wantMove = false;
@@ -346,8 +356,10 @@ struct NavSystem::Impl {
     }
     GameObject& o = a.gameObject();
     if (r.idx >= 0 && o.transformVersion() != r.version) {
-      if ((o.position() - r.written).lengthSquared() > kTeleportEpsilonSq) removeFromCrowd(r);  // moved by hand
-      else r.version = o.transformVersion();
+      if ((o.position() - r.written).lengthSquared() > kTeleportEpsilonSq)
+        removeFromCrowd(r);  // moved by hand
+      else
+        r.version = o.transformVersion();
     }
     bool fresh = false;
     if (r.idx < 0) {
@@ -422,9 +434,10 @@ struct NavSystem::Impl {
     const float stop = a.stoppingDistance;
     // Brake early enough that the agent comes to rest at the stopping distance, not past it.
     const float speedNow = std::sqrt(v.x * v.x + v.z * v.z);
-    const float braking = ag->params.maxAcceleration > 0 ? speedNow * speedNow / (2 * ag->params.maxAcceleration) : 0;
-    if (stop > 0 && !r.holding && !r.wantMove && ag->targetState == DT_CROWDAGENT_TARGET_VALID && !ag->partial &&
-        remaining <= stop + braking) {
+    const float braking =
+        ag->params.maxAcceleration > 0 ? speedNow * speedNow / (2 * ag->params.maxAcceleration) : 0;
+    if (stop > 0 && !r.holding && !r.wantMove && ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
+        !ag->partial && remaining <= stop + braking) {
       const float still[3] = {0, 0, 0};
       crowd->requestMoveVelocity(r.idx, still);
       r.holding = true;
@@ -455,10 +468,14 @@ struct NavSystem::Impl {
 
 // --- the system --------------------------------------------------------------------------------
 
-NavSystem::NavSystem(NavBuildSettings settings) : impl_(std::make_unique<Impl>()) { impl_->settings = settings; }
+NavSystem::NavSystem(NavBuildSettings settings) : impl_(std::make_unique<Impl>()) {
+  impl_->settings = settings;
+}
 NavSystem::~NavSystem() = default;
 
-void NavSystem::lateStep(World& world, float deltaSeconds) { impl_->lateStep(world, deltaSeconds); }
+void NavSystem::lateStep(World& world, float deltaSeconds) {
+  impl_->lateStep(world, deltaSeconds);
+}
 
 void NavSystem::sceneLoaded(World& world) {
   impl_->checkMesh = true;
@@ -486,16 +503,26 @@ void NavSystem::agentRemoved(NavAgent& agent) {
   agent.slot = -1;
 }
 
-void NavSystem::surfacesChanged() { impl_->checkMesh = true; }
+void NavSystem::surfacesChanged() {
+  impl_->checkMesh = true;
+}
 
-void NavSystem::setCacheFolder(std::string folder) { impl_->cacheFolder = std::move(folder); }
-const NavBuildSettings& NavSystem::settings() const { return impl_->settings; }
+void NavSystem::setCacheFolder(std::string folder) {
+  impl_->cacheFolder = std::move(folder);
+}
+const NavBuildSettings& NavSystem::settings() const {
+  return impl_->settings;
+}
 void NavSystem::setSettings(const NavBuildSettings& settings) {
   impl_->settings = settings;
   impl_->checkMesh = true;
 }
-const NavSystem::Stats& NavSystem::stats() const { return impl_->stats; }
-bool NavSystem::hasMesh() const { return impl_->mesh != nullptr; }
+const NavSystem::Stats& NavSystem::stats() const {
+  return impl_->stats;
+}
+bool NavSystem::hasMesh() const {
+  return impl_->mesh != nullptr;
+}
 
 std::optional<Vec3> NavSystem::nearestPoint(Vec3 p) {
   if (!impl_->query) return std::nullopt;

@@ -24,7 +24,8 @@ TEST_F(NavTest, AgentWalksRoundAWallToItsDestination) {
     EXPECT_GE(std::sqrt(gapX * gapX + gapZ * gapZ), 0.4f) << "touching the wall at " << p.x << "," << p.z;
     widest = std::max(widest, std::fabs(p.z));
     Vec3 v = a.velocity();
-    if (Vec3{v.x, 0, v.z}.length() > 2.0f && dot(a.gameObject().forward(), Vec3{v.x, 0, v.z}.normalized()) > 0.95f)
+    if (Vec3{v.x, 0, v.z}.length() > 2.0f &&
+        dot(a.gameObject().forward(), Vec3{v.x, 0, v.z}.normalized()) > 0.95f)
       facedMotion = true;
   }
   EXPECT_GT(widest, 6.0f);
@@ -93,13 +94,15 @@ struct OffMeshCase {
   Vec3 destination;
   Vec3 expected;  // nearest point of the mesh, worked out from the boxes and the 0.5 clearance
 };
-void PrintTo(const OffMeshCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OffMeshCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class NavOffMesh : public NavTest, public ::testing::WithParamInterface<OffMeshCase> {};
 
 TEST_P(NavOffMesh, DestinationOffTheMeshGoesToTheNearestPoint) {
-  ground(10);                         // walkable x, z in [-9.5, 9.5] once the edge clearance is kept
-  obstacle({0, 0, 3}, {4, 3, 2});     // a parked van: blocked x in [-2.5, 2.5], z in [1.5, 4.5]
+  ground(10);                      // walkable x, z in [-9.5, 9.5] once the edge clearance is kept
+  obstacle({0, 0, 3}, {4, 3, 2});  // a parked van: blocked x in [-2.5, 2.5], z in [1.5, 4.5]
   NavAgent& a = agent({0, 0, -6});
   a.setDestination(GetParam().destination);
   run(10.0);
@@ -133,7 +136,9 @@ struct SwitchCase {
   void (*off)(NavAgent&);
   void (*on)(NavAgent&);
 };
-void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class NavSwitch : public NavTest, public ::testing::WithParamInterface<SwitchCase> {};
 
@@ -159,13 +164,13 @@ TEST_P(NavSwitch, DisabledAgentStandsAndEnabledOneWalks) {
   EXPECT_EQ(a.gameObject().position(), at);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NavSwitch,
-    ::testing::Values(SwitchCase{"Component", [](NavAgent& a) { a.setEnabled(false); },
-                                 [](NavAgent& a) { a.setEnabled(true); }},
-                      SwitchCase{"Object", [](NavAgent& a) { a.gameObject().setActive(false); },
-                                 [](NavAgent& a) { a.gameObject().setActive(true); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, NavSwitch,
+                         ::testing::Values(SwitchCase{"Component", [](NavAgent& a) { a.setEnabled(false); },
+                                                      [](NavAgent& a) { a.setEnabled(true); }},
+                                           SwitchCase{"Object",
+                                                      [](NavAgent& a) { a.gameObject().setActive(false); },
+                                                      [](NavAgent& a) { a.gameObject().setActive(true); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NavTest, TimeScaleZeroFreezesAgents) {
   ground();
@@ -231,7 +236,9 @@ struct FailedBuildCase {
   const char* name;
   void (*mark)(NavTest&);
 };
-void PrintTo(const FailedBuildCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FailedBuildCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class NavFailedBuild : public NavTest, public ::testing::WithParamInterface<FailedBuildCase> {};
 
@@ -250,16 +257,18 @@ TEST_P(NavFailedBuild, LogsOneErrorAndAgentsStandStill) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NavFailedBuild,
-    ::testing::Values(
-        FailedBuildCase{"NoGround", [](NavTest& t) { t.obstacle({0, 0, 0}, {10, 2, 10}); }},
-        FailedBuildCase{"GroundTooSmallForTheClearance",
-                        [](NavTest& t) {
-                          t.surface(Kind::Ground, {0, -0.5f, 0}, {0.8f, 1, 0.8f});
-                        }},
-        FailedBuildCase{"GroundTooLargeToBuild",
-                        [](NavTest& t) {
-                          t.surface(Kind::Ground, {0, -0.5f, 0}, {1e6f, 1, 1e6f});
-                        }}),
+    ::testing::Values(FailedBuildCase{"NoGround",
+                                      [](NavTest& t) {
+                                        t.obstacle({0, 0, 0}, {10, 2, 10});
+                                      }},
+                      FailedBuildCase{"GroundTooSmallForTheClearance",
+                                      [](NavTest& t) {
+                                        t.surface(Kind::Ground, {0, -0.5f, 0}, {0.8f, 1, 0.8f});
+                                      }},
+                      FailedBuildCase{"GroundTooLargeToBuild",
+                                      [](NavTest& t) {
+                                        t.surface(Kind::Ground, {0, -0.5f, 0}, {1e6f, 1, 1e6f});
+                                      }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The mesh is built once per set of surfaces: kept across scene loads, in memory for the process, and on disk.
+// The mesh is built once per set of surfaces: kept across scene loads, in memory for the process, and on
+// disk.
 #include <filesystem>
 #include <fstream>
 
@@ -75,7 +76,11 @@ TEST_F(NavCacheTest, ReloadingTheSameSceneKeepsTheMeshAndAChangedOneBuilds) {
 }
 
 TEST_F(NavCacheTest, SecondLoadInTheProcessComesFromMemory) {
-  { Street first; first.walk(0.1); EXPECT_EQ(first.nav->stats().builds, 1); }
+  {
+    Street first;
+    first.walk(0.1);
+    EXPECT_EQ(first.nav->stats().builds, 1);
+  }
   Street second;
   EXPECT_LT(second.walk(8), 0.3f);
   EXPECT_EQ(second.nav->stats().builds, 0);
@@ -83,7 +88,11 @@ TEST_F(NavCacheTest, SecondLoadInTheProcessComesFromMemory) {
 }
 
 TEST_F(NavCacheTest, NextRunLoadsTheMeshFromTheCacheFolder) {
-  { Street first(folder.string()); first.walk(0.1); EXPECT_EQ(first.nav->stats().builds, 1); }
+  {
+    Street first(folder.string());
+    first.walk(0.1);
+    EXPECT_EQ(first.nav->stats().builds, 1);
+  }
   ASSERT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}), 1);
   NavMeshCache::process().clearMemory();  // as a new process would start
   Street second(folder.string());
@@ -97,12 +106,17 @@ struct Damage {
   const char* name;
   void (*apply)(const fs::path& file);
 };
-void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
+void PrintTo(const Damage& d, std::ostream* os) {
+  *os << d.name;
+}
 
 class NavBrokenCache : public NavCacheTest, public ::testing::WithParamInterface<Damage> {};
 
 TEST_P(NavBrokenCache, IsIgnoredWithOneWarningAndTheMeshIsBuiltAgain) {
-  { Street first(folder.string()); first.walk(0.1); }
+  {
+    Street first(folder.string());
+    first.walk(0.1);
+  }
   const fs::path file = fs::directory_iterator(folder)->path();
   GetParam().apply(file);
   NavMeshCache::process().clearMemory();
@@ -133,7 +147,8 @@ void flipByte(const fs::path& f, std::streamoff at) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NavBrokenCache,
-    ::testing::Values(Damage{"Truncated", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }},
+    ::testing::Values(Damage{"Truncated",
+                             [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }},
                       Damage{"FlippedByteInTheMesh", [](const fs::path& f) { flipByte(f, 200); }},
                       Damage{"WrongMagic", [](const fs::path& f) { flipByte(f, 0); }},
                       Damage{"Empty", [](const fs::path& f) { fs::resize_file(f, 0); }}),

@@ -36,7 +36,9 @@ class NavTest : public ::testing::Test {
     return o;
   }
   // A flat street: top at y = 0, x and z from -half to half.
-  GameObject& ground(float half = 15) { return surface(NavSurface::Kind::Ground, {0, -0.5f, 0}, {2 * half, 1, 2 * half}); }
+  GameObject& ground(float half = 15) {
+    return surface(NavSurface::Kind::Ground, {0, -0.5f, 0}, {2 * half, 1, 2 * half});
+  }
   GameObject& obstacle(Vec3 footCentre, Vec3 size) {
     return surface(NavSurface::Kind::Obstacle, footCentre + Vec3{0, size.y / 2, 0}, size);
   }
