@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -222,11 +223,21 @@ inline std::string makePng(int w, int h, unsigned char r = 200, unsigned char g 
   return out;
 }
 
-// A fresh, empty folder under the system's temporary folder.
+// A fresh, empty folder under the system's temporary folder, removed when the test program ends.
 inline std::string makeTempDir() {
+  struct Made {
+    std::vector<std::string> dirs;
+    ~Made() {
+      std::error_code ec;
+      for (auto& d : dirs) std::filesystem::remove_all(d, ec);
+    }
+  };
+  static Made made;
   char tmpl[] = "/tmp/rumble-test-XXXXXX";
   char* p = ::mkdtemp(tmpl);
-  return p ? std::string(p) : std::string("/tmp");
+  if (!p) return "/tmp";
+  made.dirs.push_back(p);
+  return p;
 }
 
 }  // namespace rumble::nettest
