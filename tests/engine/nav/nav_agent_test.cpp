@@ -217,6 +217,43 @@ TEST_F(NavTest, ManyAgentsReachTheirGoalsWhenOneIsRemovedOnTheWay) {
     EXPECT_LT(flat(a->gameObject().position(), a->destination()), 0.4f) << a->gameObject().name();
 }
 
+TEST_F(NavTest, AgentsJoiningPastTheCrowdsSizeKeepEveryoneWalking) {
+  ground(40);
+  std::vector<NavAgent*> agents;
+  auto add = [&](int i) {
+    const float z = -35.0f + static_cast<float>(i);
+    agents.push_back(&agent({-30, 0, z}, "Walker" + std::to_string(i)));
+    agents.back()->setDestination({30, 0, z});
+  };
+  for (int i = 0; i < 10; ++i) add(i);
+  run(2.0);
+  for (int i = 10; i < 70; ++i) add(i);  // the crowd has to grow under the first ten
+  run(25.0);
+  int arrived = 0;
+  for (auto* a : agents) arrived += flat(a->gameObject().position(), a->destination()) < 0.5f;
+  EXPECT_EQ(arrived, 70);
+}
+
+TEST_F(NavTest, SpeedAndTurningFollowTheAgentsSettings) {
+  ground();
+  NavAgent& turning = agent({-10, 0, -5}, "Turning");
+  NavAgent& fixed = agent({-10, 0, 5}, "Fixed");
+  fixed.updateRotation = false;
+  for (NavAgent* a : {&turning, &fixed}) {
+    a->speed = 1.0f;
+    a->setDestination({10, 0, a->gameObject().position().z});
+  }
+  run(2.0);
+  EXPECT_NEAR(turning.velocity().length(), 1.0f, 0.05f);
+  EXPECT_GT(dot(turning.gameObject().forward(), {1, 0, 0}), 0.99f);
+  EXPECT_EQ(fixed.gameObject().rotation(), Quat{});
+
+  turning.speed = 3.0f;
+  turning.settingsChanged();
+  run(1.0);
+  EXPECT_NEAR(turning.velocity().length(), 3.0f, 0.1f);
+}
+
 TEST_F(NavTest, AgentWithoutSurfacesStandsUntilGroundIsMarked) {
   NavAgent& a = agent({-5, 0, 0});
   a.setDestination({5, 0, 0});
