@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,6 +14,21 @@
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/world.h"
+
+// Counts the heap allocations made through operator new, so the bench can show the step makes none.
+namespace {
+std::int64_t gAllocations = 0;
+}
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+  ++gAllocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace rumble {
 namespace {
@@ -77,7 +94,9 @@ struct Street {
   }
 };
 
-void report(benchmark::State& state, Street& st) {
+void report(benchmark::State& state, Street& st, std::int64_t allocationsBefore) {
+  state.counters["allocs_per_step"] = benchmark::Counter(static_cast<double>(gAllocations - allocationsBefore),
+                                                         benchmark::Counter::kAvgIterations);
   const auto s = st.physics->stats();
   state.counters["pairs"] = static_cast<double>(s.triggerPairs);
   state.counters["contacts_per_step"] =
@@ -92,11 +111,12 @@ void BM_StepWalkingCapsules(benchmark::State& state) {
     st.physics->fixedStep(st.world, kStep);
   }
   st.contacts = 0;
+  const std::int64_t allocations = gAllocations;
   for (auto _ : state) {
     st.walk();
     st.physics->fixedStep(st.world, kStep);
   }
-  report(state, st);
+  report(state, st, allocations);
 }
 BENCHMARK(BM_StepWalkingCapsules)->Arg(1)->Arg(0)->ArgName("bodies")->Unit(benchmark::kMillisecond);
 
@@ -106,8 +126,9 @@ void BM_StepStandingCapsules(benchmark::State& state) {
   st.walk();
   for (int i = 0; i < 20; ++i) st.physics->fixedStep(st.world, kStep);
   st.contacts = 0;
+  const std::int64_t allocations = gAllocations;
   for (auto _ : state) st.physics->fixedStep(st.world, kStep);
-  report(state, st);
+  report(state, st, allocations);
 }
 BENCHMARK(BM_StepStandingCapsules)->Unit(benchmark::kMillisecond);
 

@@ -86,8 +86,21 @@ struct PairFilter : btOverlapFilterCallback {
     auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
     auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
     if (a->getUserPointer() == b->getUserPointer()) return false;
+    const bool dynamic = !a->isStaticOrKinematicObject() || !b->isStaticOrKinematicObject();
+    // A body never meets colliders on its own children (a car's panels, a held prop): they would
+    // push it along forever.
+    if (dynamic && related(static_cast<const GameObject*>(a->getUserPointer()),
+                           static_cast<const GameObject*>(b->getUserPointer())))
+      return false;
     if ((a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE) return true;
-    return !a->isStaticOrKinematicObject() || !b->isStaticOrKinematicObject();
+    return dynamic;
+  }
+  static bool related(const GameObject* a, const GameObject* b) {
+    for (const GameObject* p = a->parent(); p; p = p->parent())
+      if (p == b) return true;
+    for (const GameObject* p = b->parent(); p; p = p->parent())
+      if (p == a) return true;
+    return false;
   }
 };
 

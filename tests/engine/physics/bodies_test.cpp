@@ -113,6 +113,23 @@ TEST_F(PhysicsWorld, DynamicBackToKinematicStopsAndFollows) {
   EXPECT_GT(rb.velocity().y, -0.25f) << "a released body starts at rest";
 }
 
+// A car's own panels sit inside its body: letting it go must not make it push itself away.
+TEST_F(PhysicsWorld, BodyIgnoresCollidersOnItsChildren) {
+  GameObject& car = object("Car", {0, 0, 0});
+  car.addComponent<BoxCollider>(Vec3{2, 1, 4});
+  auto& rb = car.addComponent<RigidBody>(1000.0f, true);
+  rb.setUseGravity(false);
+  GameObject& panel = world.createObject("Panel", &car);
+  panel.setLocalPosition({0, 0, 1});
+  panel.addComponent<BoxCollider>(Vec3{2, 1, 2});
+  settle();
+  steps(2);
+  rb.setKinematic(false);
+  steps(20);
+  EXPECT_LT(rb.velocity().length(), 1e-3f);
+  EXPECT_LT(car.position().length(), 1e-3f);
+}
+
 TEST_F(PhysicsWorld, RequestedVelocityMovesADynamicBody) {
   GameObject& ball = object("Ball", {0, 0, 0});
   ball.addComponent<SphereCollider>();
@@ -222,6 +239,36 @@ INSTANTIATE_TEST_SUITE_P(Owners, Scaled,
                                            ScaleCase{"Body", true, {}},
                                            ScaleCase{"BodyOffCentre", true, {0, 0, 0.5f}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A probe on an object with its own collider looks past it, as a ray from inside sees no surface.
+TEST_F(PhysicsWorld, RayFromInsideAColliderSeesWhatIsAhead) {
+  object("Self", {0, 0, 0}).addComponent<CapsuleCollider>();
+  object("Crate", {0, 0, 0}).addComponent<BoxCollider>(Vec3{2, 2, 2});
+  EXPECT_FALSE(physics::raycast(world, {0, 0.1f, 0}, {0, 0, -1}, 10));
+  object("Wall", {0, 0, -6}).addComponent<BoxCollider>();
+  auto hit = physics::raycast(world, {0, 0.1f, 0}, {0, 0, -1}, 10);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider->owner().name(), "Wall");
+}
+
+// A collider that moves with its object (no body) pushes a dynamic body out of its way.
+TEST_F(PhysicsWorld, MovedColliderPushesADynamicBody) {
+  object("Ground", {0, -0.5f, 0}).addComponent<BoxCollider>(Vec3{50, 1, 50});
+  GameObject& crate = object("Crate", {0, 0.5f, 0});
+  crate.addComponent<BoxCollider>();
+  crate.addComponent<RigidBody>(1.0f);
+  GameObject& pusher = object("Pusher", {-2, 1, 0});
+  pusher.addComponent<BoxCollider>(Vec3{1, 2, 2});
+  settle();
+  steps(10);
+  for (int i = 0; i < 50; ++i) {
+    pusher.setPosition({-2 + 0.04f * static_cast<float>(i), 1, 0});  // 2 m/s
+    stepOnce();
+  }
+  // The pusher's face ends at x = 0.46; the crate is shoved ahead of it.
+  EXPECT_GT(crate.position().x, 0.9f);
+  EXPECT_NEAR(crate.position().y, 0.5f, 0.1f);
+}
 
 // --- the frozen clock --------------------------------------------------------------------------
 
