@@ -12,7 +12,8 @@ class NavAgent;
 class NavHooks {
  public:
   virtual ~NavHooks() = default;
-  virtual void agentChanged(NavAgent&) = 0;  // enabled, disabled, settings or destination
+  // A new agent, or one switched off. A known agent's later requests travel in its dirty flag.
+  virtual void agentChanged(NavAgent&) = 0;
   virtual void agentRemoved(NavAgent&) = 0;
   // A surface appeared, went or was switched: the mesh is checked again when agents next need it.
   virtual void surfacesChanged() = 0;
@@ -28,7 +29,8 @@ class NavSurface : public Component {
   Kind kind;
   Vec3 size;  // full box extents, centred on the object, in world axes (boxes are not rotated)
 
-  // Changing kind or size on a live surface counts once it is switched off and on again.
+  // Moving a live surface or changing its kind or size counts once it is switched off and on again:
+  // the mesh is rebuilt only when the set of surfaces changes, never because something moved.
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;
