@@ -11,6 +11,7 @@
 
 #include "app/app.h"
 #include "engine/audio/audio_system.h"
+#include "engine/render/input_recorder.h"
 #include "engine/render/renderer.h"
 #include "engine/render/settings_panel.h"
 #include "engine/render/window.h"
@@ -24,37 +25,6 @@
 namespace rumble {
 
 namespace {
-
-// Writes the input of each frame as scenario lines, with "frames N" for the frames between them.
-class Recorder {
- public:
-  bool open(const std::string& path) {
-    out_.open(path);
-    if (!out_) {
-      logError("cannot write the recording " + path);
-      return false;
-    }
-    out_ << "# recorded input of a Street Rumble run (replay with --headless --script)\n";
-    return true;
-  }
-  void line(const std::string& text) {
-    if (!out_.is_open()) return;
-    if (framesDone_ > framesWritten_) out_ << "frames " << (framesDone_ - framesWritten_) << "\n";
-    framesWritten_ = framesDone_;
-    out_ << text << "\n";
-  }
-  void frameDone() { ++framesDone_; }
-  void close() {
-    if (!out_.is_open()) return;
-    if (framesDone_ > framesWritten_) out_ << "frames " << (framesDone_ - framesWritten_) << "\n";
-    out_ << "quit\n";
-    out_.close();
-  }
-
- private:
-  std::ofstream out_;
-  std::uint64_t framesDone_ = 0, framesWritten_ = 0;
-};
 
 RenderQuality qualityFor(const Settings& s) {
   RenderQuality q;
@@ -122,9 +92,17 @@ int runWindowed(const AppOptions& options) {
     apply(settings);
     SettingsPanel::bind({&settings, settingsPath, apply});
 
-    Recorder recorder;
-    if (recording && recorder.open(options.record))
-      input->onRecord = [&](const std::string& line) { recorder.line(line); };
+    std::ofstream recordFile;
+    std::unique_ptr<InputRecorder> recorder;
+    if (recording) {
+      recordFile.open(options.record);
+      if (recordFile) {
+        recorder = std::make_unique<InputRecorder>(recordFile);
+        input->onRecord = [&](const std::string& line) { recorder->line(line); };
+      } else {
+        logError("cannot write the recording " + options.record);
+      }
+    }
 
     auto refreshScreen = [&] { input->setScreen(window->drawableSize(), window->windowSize()); };
     refreshScreen();
@@ -177,7 +155,7 @@ int runWindowed(const AppOptions& options) {
         last = now;
       }
       world.frame(dt);
-      recorder.frameDone();
+      if (recorder) recorder->frameDone();
       ++frames;
 
       const bool shotNow = screenshot && world.clock().realTime() + 1e-9 >= options.screenshotAt;
@@ -201,7 +179,7 @@ int runWindowed(const AppOptions& options) {
         if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
       }
     }
-    recorder.close();
+    if (recorder) recorder->finish();
     SettingsPanel::unbind();
     input->onRecord = nullptr;
   }

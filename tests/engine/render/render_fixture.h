@@ -2,6 +2,7 @@
 // A hidden window on SDL's offscreen driver and small scenes to draw in it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -19,7 +20,37 @@ struct Pixels {
   int width = 0, height = 0;
   std::vector<std::uint8_t> rgba;
   const std::uint8_t* at(int x, int y) const { return rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4; }
+  float luma(int x, int y) const {
+    const std::uint8_t* p = at(x, y);
+    return (0.3f * p[0] + 0.59f * p[1] + 0.11f * p[2]) / 255.0f;
+  }
+  // The bounding box of the pixels that pass `pred`, and how many there are.
+  template <class F>
+  Rect bounds(F pred, int* count = nullptr) const {
+    int n = 0, x0 = width, y0 = height, x1 = -1, y1 = -1;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (pred(at(x, y))) {
+          ++n;
+          x0 = std::min(x0, x);
+          y0 = std::min(y0, y);
+          x1 = std::max(x1, x);
+          y1 = std::max(y1, y);
+        }
+    if (count) *count = n;
+    if (n == 0) return {};
+    return {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0 + 1), static_cast<float>(y1 - y0 + 1)};
+  }
 };
+
+inline bool isWhite(const std::uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
+
+// Where a world point lands on a screen of `size` pixels, seen from the main camera.
+inline Vec2 project(World& world, Vec3 p, Vec2 size) {
+  ViewInfo v = viewFor(world, size.x / size.y);
+  Vec3 ndc = v.viewProj.transformPoint(p);
+  return {(ndc.x * 0.5f + 0.5f) * size.x, (1 - (ndc.y * 0.5f + 0.5f)) * size.y};
+}
 
 class RenderTest : public ::testing::Test {
  protected:

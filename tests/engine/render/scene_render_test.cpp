@@ -1,9 +1,11 @@
+#include <set>
+
 #include "render_fixture.h"
 
 namespace rumble::testing {
 namespace {
 
-TEST_F(RenderTest, StreetSceneIsDrawn) {
+TEST_F(RenderTest, StreetSceneShowsItsObjectsWhereTheCameraSeesThem) {
   ASSERT_TRUE(open());
   World world;
   buildStreet(world);
@@ -11,6 +13,104 @@ TEST_F(RenderTest, StreetSceneIsDrawn) {
   Pixels p = draw(world);
   ASSERT_EQ(p.width, 1280);
   ASSERT_EQ(p.height, 720);
+
+  std::set<std::uint32_t> colours;
+  for (int y = 0; y < p.height; y += 7)
+    for (int x = 0; x < p.width; x += 7) {
+      const std::uint8_t* c = p.at(x, y);
+      colours.insert((c[0] >> 3) << 10 | (c[1] >> 3) << 5 | (c[2] >> 3));
+    }
+  EXPECT_GT(colours.size(), 200u) << "the picture is nearly flat";
+
+  // The red car body sits where the camera projects it.
+  Vec2 car = project(world, world.find("Car")->transformPoint({0.0f, 0.75f, 0.96f}), {1280, 720});
+  const std::uint8_t* c = p.at(static_cast<int>(car.x), static_cast<int>(car.y));
+  EXPECT_GT(c[0], c[1] + 60) << "car pixel at " << car.x << "," << car.y << ": " << int(c[0]) << "," << int(c[1]) << "," << int(c[2]);
+  // The sky is above the rooftops, bluish.
+  const std::uint8_t* sky = p.at(1200, 10);
+  EXPECT_GT(sky[2], sky[0]);
+}
+
+TEST_F(RenderTest, MeshesAreDrawnInAFewInstancedCalls) {
+  ASSERT_TRUE(open());
+  World world;
+  GameObject& cam = world.createObject("Camera");
+  cam.setPosition({0, 30, 40});
+  cam.lookAt({0, 0, 0});
+  cam.addComponent<Camera>();
+  world.createObject("Sun").addComponent<Light>();
+  const MeshShape shapes[] = {MeshShape::Box, MeshShape::Sphere, MeshShape::Capsule};
+  for (int i = 0; i < 450; ++i) {
+    GameObject& o = world.createObject("M");
+    o.setPosition({static_cast<float>(i % 30) * 2 - 30, 0.5f, static_cast<float>(i / 30) * 2 - 15});
+    o.addComponent<MeshRenderer>(shapes[i % 3], Vec3{1, 1, 1}, Color{0.6f, 0.5f, 0.4f, 1});
+  }
+  // A hidden object and a switched-off renderer are not drawn.
+  GameObject& hidden = world.createObject("Hidden");
+  hidden.addComponent<MeshRenderer>();
+  hidden.setActive(false);
+  world.createObject("Off").addComponent<MeshRenderer>().setEnabled(false);
+  world.frame(1.0 / 60);
+  draw(world);
+  const RenderStats& s = renderer->lastStats();
+  EXPECT_EQ(s.meshes, 450);
+  // Three shapes twice (shadow and colour), the sky and the copy to the window.
+  EXPECT_LE(s.drawCalls, 8);
+}
+
+TEST_F(RenderTest, SunCastsAShadowThatTheQualitySettingTurnsOff) {
+  ASSERT_TRUE(open());
+  World world;
+  GameObject& cam = world.createObject("Camera");
+  cam.setPosition({0, 12, 12});
+  cam.lookAt({0, 0, -2});
+  cam.addComponent<Camera>();
+  GameObject& sun = world.createObject("Sun");
+  sun.setRotation(Quat::euler(-55, 90, 0));  // high up on the right: shadows fall towards -x
+  sun.addComponent<Light>();
+  world.createObject("Ground").addComponent<MeshRenderer>(MeshShape::Plane, Vec3{60, 1, 60}, Color{0.7f, 0.7f, 0.7f, 1});
+  GameObject& pillar = world.createObject("Pillar");
+  pillar.setPosition({0, 2, 0});
+  pillar.addComponent<MeshRenderer>(MeshShape::Box, Vec3{1, 4, 1}, Color{0.3f, 0.3f, 0.8f, 1});
+  world.frame(1.0 / 60);
+
+  Vec2 shaded = project(world, {-2, 0, 0}, {1280, 720});
+  Vec2 open = project(world, {2, 0, 0}, {1280, 720});
+  Pixels with = draw(world);
+  RenderQuality q = renderer->quality();
+  q.shadows = false;
+  renderer->setQuality(q);
+  Pixels without = draw(world);
+  auto at = [](const Pixels& p, Vec2 v) { return p.luma(static_cast<int>(v.x), static_cast<int>(v.y)); };
+  EXPECT_LT(at(with, shaded), at(with, open) * 0.8f) << shaded.x << "," << shaded.y << " vs " << open.x << "," << open.y;
+  EXPECT_NEAR(at(without, shaded), at(without, open), 0.05f);
+}
+
+TEST_F(RenderTest, RenderScaleKeepsTheWindowSizeAndThePicture) {
+  ASSERT_TRUE(open());
+  World world;
+  buildStreet(world);
+  world.frame(1.0 / 60);
+  RenderQuality q = renderer->quality();
+  q.renderScale = 0.5f;
+  renderer->setQuality(q);
+  Pixels p = draw(world);
+  ASSERT_EQ(p.width, 1280);
+  Vec2 car = project(world, world.find("Car")->transformPoint({0.0f, 0.75f, 0.96f}), {1280, 720});
+  const std::uint8_t* c = p.at(static_cast<int>(car.x), static_cast<int>(car.y));
+  EXPECT_GT(c[0], c[1] + 60);
+}
+
+TEST_F(RenderTest, WithoutACameraOnlyTheBackdropIsDrawn) {
+  ASSERT_TRUE(open());
+  World world;
+  GameObject& off = world.createObject("Camera");
+  off.addComponent<Camera>().isMain = false;
+  world.createObject("Box").addComponent<MeshRenderer>();
+  world.frame(1.0 / 60);
+  Pixels p = draw(world);
+  EXPECT_EQ(renderer->lastStats().meshes, 0);
+  EXPECT_LT(p.luma(640, 360), 0.3f);
 }
 
 }  // namespace
