@@ -130,7 +130,7 @@ const OpponentKind kEnemy{"Enemy",
                            1.0f,
                            false,
                            3},
-                          4,
+                          3,
                           10,
                           3.2f,
                           9,
@@ -147,7 +147,7 @@ const OpponentKind kGangster{"Gangster",
                               1.18f,
                               true,
                               1},
-                             6,
+                             5,
                              25,
                              3.6f,
                              13,
@@ -213,7 +213,7 @@ std::vector<Ref<GameObject>> buildFighters(World& world, Ref<GameObject> camera)
     AudioSource& death = sound(root, "DeathSound", "death");
 
     // Kicks hit harder than punches; the dearer fighters hit harder still.
-    const float punch = 10 + 8 * f.power, kick = punch * 1.35f;
+    const float punch = 14 + 8 * f.power, kick = punch * 1.35f;
     auto& limbs = root.addComponent<FighterLimbs>();
     auto* hips = root.findChild("Hips");
     limbs.L_Arm = &hitVolume(*hips->findPath("Spine/L_Shoulder/L_Elbow/L_Hand"), "L_Arm", "PlayerWeapon", "Enemy",
