@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/window_input.h"
+#include "platform/kits.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+
+namespace rumble::testing {
+namespace {
+
+// Counts presses of the buttons it is bound to, and what the named buttons did in each frame.
+class Probe : public Component {
+  RUMBLE_COMPONENT(Probe)
+ public:
+  std::vector<std::string> presses;
+  std::vector<std::string> downs;  // named buttons down in a frame, "frame:name"
+  void Hit(const std::string& which) { presses.push_back(which); }
+  void update() override {
+    for (const char* n : {"Punch", "Kick", "Special", "Lift", "Throw", "Pause", "Run"})
+      if (world().input().getButtonDown(n)) downs.push_back(n);
+  }
+  static void reflect(Reflect<Probe>& r) { r.op("Hit", &Probe::Hit); }
+};
+
+class WindowInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto in = std::make_unique<WindowInput>();
+    input = in.get();
+    world.addSystem(std::move(in));
+    input->setScreen({1280, 720}, {1280, 720});
+    GameObject& cv = world.createObject("HUD");
+    cv.addComponent<Canvas>();
+    probe = &world.createObject("Probe").addComponent<Probe>();
+    // Canvas units at 1280 x 720 are two thirds of a pixel: a 300-unit button is 200 pixels.
+    a = &button(cv, "A", {0, 0});
+    b = &button(cv, "B", {1, 0});
+    GameObject& tc = world.createObject("TouchControls", &cv);
+    touch = &tc.addComponent<TouchControls>();
+    GameObject& st = world.createObject("Stick", &tc);
+    stick = &st.addComponent<Joystick>();
+    stick->layout = UiLayout::at({0, 1}, {300, 300}, {}, {0, 1});  // 200 x 200 pixels, bottom left
+    world.frame(1.0 / 60);
+  }
+  Button& button(GameObject& parent, const char* name, Vec2 anchor) {
+    GameObject& o = world.createObject(name, &parent);
+    auto& btn = o.addComponent<Button>();
+    btn.layout = UiLayout::at(anchor, {300, 300}, {}, anchor);
+    btn.bind(*probe, "Hit", name);
+    return btn;
+  }
+  SDL_Event mouse(Uint32 type, int x, int y, Uint8 which = SDL_BUTTON_LEFT) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = x;
+      e.motion.y = y;
+    } else {
+      e.button.button = which;
+      e.button.x = x;
+      e.button.y = y;
+    }
+    return e;
+  }
+  SDL_Event finger(Uint32 type, float x, float y, SDL_FingerID id = 7) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x / 1280;
+    e.tfinger.y = y / 720;
+    return e;
+  }
+  SDL_Event key(SDL_Keycode k, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = k;
+    return e;
+  }
+  void send(const SDL_Event& e) { input->handleEvent(e, world); }
+  void frame() { world.frame(1.0 / 60); }
+
+  World world;
+  WindowInput* input = nullptr;
+  Probe* probe = nullptr;
+  Button *a = nullptr, *b = nullptr;
+  TouchControls* touch = nullptr;
+  Joystick* stick = nullptr;
+};
+
+TEST_F(WindowInputTest, ButtonsPressOnReleaseOverTheButtonTheyWentDownOn) {
+  struct Case {
+    const char* name;
+    Vec2 down, up;
+    bool mouse;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"click inside", {50, 50}, {60, 60}, true, {"A"}},
+      {"drag off to nothing", {50, 50}, {640, 360}, true, {}},
+      {"drag onto another button", {50, 50}, {1230, 50}, true, {}},
+      {"down on nothing, up on a button", {640, 360}, {50, 50}, true, {}},
+      {"tap inside", {1200, 100}, {1210, 110}, false, {"B"}},
+      {"tap dragged off", {1200, 100}, {900, 100}, false, {}},
+  };
+  for (const Case& c : cases) {
+    probe->presses.clear();
+    if (c.mouse) {
+      send(mouse(SDL_MOUSEBUTTONDOWN, static_cast<int>(c.down.x), static_cast<int>(c.down.y)));
+      send(mouse(SDL_MOUSEBUTTONUP, static_cast<int>(c.up.x), static_cast<int>(c.up.y)));
+    } else {
+      send(finger(SDL_FINGERDOWN, c.down.x, c.down.y));
+      send(finger(SDL_FINGERUP, c.up.x, c.up.y));
+    }
+    EXPECT_TRUE(probe->presses.empty()) << c.name << ": pressed before the input step";
+    frame();
+    EXPECT_EQ(probe->presses, c.want) << c.name;
+  }
+}
+
+TEST_F(WindowInputTest, HiddenAndDisabledButtonsAreNotPressed) {
+  a->interactable = false;
+  send(mouse(SDL_MOUSEBUTTONDOWN, 50, 50));
+  send(mouse(SDL_MOUSEBUTTONUP, 50, 50));
+  frame();
+  EXPECT_TRUE(probe->presses.empty());
+  a->interactable = true;
+  send(mouse(SDL_MOUSEBUTTONDOWN, 50, 50));
+  a->gameObject().setActive(false);  // hidden between down and up
+  send(mouse(SDL_MOUSEBUTTONUP, 50, 50));
+  frame();
+  EXPECT_TRUE(probe->presses.empty());
+}
+
+TEST_F(WindowInputTest, HighDpiPointerPositionsAreScaledToPixels) {
+  // Twice as many pixels as window units: the mouse at (560, 20) is at pixel (1120, 40), on B.
+  input->setScreen({2560, 1440}, {1280, 720});
+  send(mouse(SDL_MOUSEBUTTONDOWN, 1250, 20));
+  send(mouse(SDL_MOUSEBUTTONUP, 1250, 20));
+  frame();
+  EXPECT_EQ(probe->presses, std::vector<std::string>{"B"});
+}
+
+TEST_F(WindowInputTest, DraggingTheStickMovesItAndTheTouchControls) {
+  // The stick's base is 200 pixels across with its centre at (100, 620).
+  send(finger(SDL_FINGERDOWN, 100, 620));
+  send(finger(SDL_FINGERMOTION, 150, 620));
+  frame();
+  EXPECT_NEAR(stick->value.x, 0.5f, 1e-3);
+  EXPECT_NEAR(stick->value.y, 0.0f, 1e-3);
+  EXPECT_TRUE(stick->dragging);
+  EXPECT_NEAR(touch->stick.x, 0.5f, 1e-3);
+  EXPECT_NEAR(world.input().getAxis("Horizontal"), 0.5f, 1e-3);
+  // Up the screen is up on the stick; far outside the base the length stays 1.
+  send(finger(SDL_FINGERMOTION, 100, 200));
+  frame();
+  EXPECT_NEAR(stick->value.y, 1.0f, 1e-3);
+  EXPECT_NEAR(stick->value.length(), 1.0f, 1e-3);
+  EXPECT_NEAR(world.input().getAxis("Vertical"), 1.0f, 1e-3);
+  // A second finger presses a button while the first keeps the stick.
+  send(finger(SDL_FINGERDOWN, 1200, 100, 9));
+  send(finger(SDL_FINGERUP, 1200, 100, 9));
+  frame();
+  EXPECT_EQ(probe->presses, std::vector<std::string>{"B"});
+  EXPECT_TRUE(stick->dragging);
+  send(finger(SDL_FINGERUP, 100, 200));
+  frame();
+  EXPECT_EQ(stick->value, Vec2{});
+  EXPECT_FALSE(stick->dragging);
+  EXPECT_EQ(touch->stick, Vec2{});
+  EXPECT_EQ(world.input().getAxis("Vertical"), 0.0f);
+}
+
+TEST_F(WindowInputTest, KeysRaiseNamedButtonsAndPressTheHudButtons) {
+  GameObject& cv = *world.find("HUD");
+  for (const char* n : {"PunchBtn", "KickBtn", "SpecialBtn", "LiftBtn", "ThrowBtn", "PauseBtn"}) button(cv, n, {0.5f, 0.5f});
+  struct Case {
+    SDL_Keycode key;
+    const char* named;
+    const char* hud;
+  } cases[] = {{SDLK_j, "Punch", "PunchBtn"}, {SDLK_k, "Kick", "KickBtn"},   {SDLK_l, "Special", "SpecialBtn"},
+               {SDLK_e, "Lift", "LiftBtn"},   {SDLK_r, "Throw", "ThrowBtn"}, {SDLK_ESCAPE, "Pause", "PauseBtn"},
+               {SDLK_p, "Pause", "PauseBtn"}};
+  for (const Case& c : cases) {
+    probe->presses.clear();
+    probe->downs.clear();
+    send(key(c.key, true));
+    frame();
+    send(key(c.key, false));
+    frame();
+    EXPECT_EQ(probe->downs, std::vector<std::string>{c.named}) << c.named;
+    EXPECT_EQ(probe->presses, std::vector<std::string>{c.hud}) << c.named;
+  }
+  // Without a shown HUD button the named button still goes down.
+  world.find("HUD/PunchBtn")->setActive(false);
+  probe->presses.clear();
+  probe->downs.clear();
+  SDL_Event rightClick = mouse(SDL_MOUSEBUTTONDOWN, 640, 360, SDL_BUTTON_RIGHT);
+  send(rightClick);
+  frame();
+  EXPECT_EQ(probe->downs, std::vector<std::string>{"Punch"});
+  EXPECT_TRUE(probe->presses.empty());
+}
+
+TEST_F(WindowInputTest, MovementKeysDriveTheAxesAndShiftRuns) {
+  struct Case {
+    std::vector<SDL_Keycode> held;
+    float h, v;
+  } cases[] = {{{SDLK_d}, 1, 0},      {{SDLK_a}, -1, 0},          {{SDLK_w}, 0, 1},          {{SDLK_DOWN}, 0, -1},
+               {{SDLK_a, SDLK_d}, 0, 0}, {{SDLK_w, SDLK_RIGHT}, 1, 1}, {{}, 0, 0}};
+  for (const Case& c : cases) {
+    for (SDL_Keycode k : c.held) send(key(k, true));
+    frame();
+    EXPECT_EQ(world.input().getAxis("Horizontal"), c.h);
+    EXPECT_EQ(world.input().getAxis("Vertical"), c.v);
+    for (SDL_Keycode k : c.held) send(key(k, false));
+  }
+  send(key(SDLK_LSHIFT, true));
+  frame();
+  frame();
+  EXPECT_TRUE(world.input().getButton("Run"));
+  send(key(SDLK_LSHIFT, false));
+  frame();
+  EXPECT_FALSE(world.input().getButton("Run"));
+}
+
+TEST_F(WindowInputTest, PadButtonsAndStickMapLikeTheKeys) {
+  GameObject& cv = *world.find("HUD");
+  for (const char* n : {"PunchBtn", "ThrowBtn"}) button(cv, n, {0.5f, 0.5f});
+  auto pad = [&](SDL_GameControllerButton btn, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.button = static_cast<Uint8>(btn);
+    send(e);
+  };
+  pad(SDL_CONTROLLER_BUTTON_A, true);
+  frame();
+  pad(SDL_CONTROLLER_BUTTON_A, false);
+  // Y lifts, or throws when only the throw button is offered.
+  pad(SDL_CONTROLLER_BUTTON_Y, true);
+  frame();
+  pad(SDL_CONTROLLER_BUTTON_Y, false);
+  EXPECT_EQ(probe->downs, (std::vector<std::string>{"Punch", "Throw"}));
+  EXPECT_EQ(probe->presses, (std::vector<std::string>{"PunchBtn", "ThrowBtn"}));
+
+  auto axis = [&](SDL_GameControllerAxis ax, Sint16 v) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = static_cast<Uint8>(ax);
+    e.caxis.value = v;
+    send(e);
+  };
+  axis(SDL_CONTROLLER_AXIS_LEFTX, 3000);  // inside the dead zone
+  frame();
+  EXPECT_EQ(world.input().getAxis("Horizontal"), 0.0f);
+  axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+  axis(SDL_CONTROLLER_AXIS_LEFTY, -32767);  // pushed away from the player: up
+  frame();
+  EXPECT_EQ(world.input().getAxis("Horizontal"), 1.0f);
+  EXPECT_EQ(world.input().getAxis("Vertical"), 1.0f);
+}
+
+TEST_F(WindowInputTest, RecordsDeliveredInputAsScriptLines) {
+  std::vector<std::string> lines;
+  input->onRecord = [&](const std::string& l) { lines.push_back(l); };
+  frame();  // the first frame states the axes
+  lines.clear();
+  send(mouse(SDL_MOUSEBUTTONDOWN, 50, 50));
+  send(mouse(SDL_MOUSEBUTTONUP, 50, 50));
+  send(key(SDLK_d, true));
+  send(key(SDLK_j, true));
+  frame();
+  frame();  // nothing new: nothing recorded
+  EXPECT_EQ(lines, (std::vector<std::string>{"input Punch", "click HUD/A", "axis Horizontal 1.000"}));
+}
+
+}  // namespace
+}  // namespace rumble::testing
