@@ -26,8 +26,12 @@ void* operator new(std::size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 #pragma GCC diagnostic pop
 
 namespace rumble {
@@ -95,8 +99,8 @@ struct Street {
 };
 
 void report(benchmark::State& state, Street& st, std::int64_t allocationsBefore) {
-  state.counters["allocs_per_step"] = benchmark::Counter(static_cast<double>(gAllocations - allocationsBefore),
-                                                         benchmark::Counter::kAvgIterations);
+  state.counters["allocs_per_step"] = benchmark::Counter(
+      static_cast<double>(gAllocations - allocationsBefore), benchmark::Counter::kAvgIterations);
   const auto s = st.physics->stats();
   state.counters["pairs"] = static_cast<double>(s.triggerPairs);
   state.counters["contacts_per_step"] =

@@ -28,16 +28,26 @@ constexpr float kMinHalfExtent = 1e-3f;
 constexpr int kStandaloneNode = 0;
 constexpr int kBodyNode = 1;
 
-btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
-Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btQuaternion toBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
-Quat fromBt(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+btVector3 toBt(Vec3 v) {
+  return {v.x, v.y, v.z};
+}
+Vec3 fromBt(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+btQuaternion toBt(Quat q) {
+  return {q.x, q.y, q.z, q.w};
+}
+Quat fromBt(const btQuaternion& q) {
+  return {q.w(), q.x(), q.y(), q.z()};
+}
 
 bool inRange(Vec3 v) {
   return v.isFinite() && std::fabs(v.x) <= kMaxCoordinate && std::fabs(v.y) <= kMaxCoordinate &&
          std::fabs(v.z) <= kMaxCoordinate;
 }
-Vec3 absVec(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+Vec3 absVec(Vec3 v) {
+  return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
 
 // The shape of one collider at a given (absolute) scale, or null when the product is not usable.
 std::unique_ptr<btCollisionShape> makeShape(const Collider& c, Vec3 s) {
@@ -73,8 +83,12 @@ std::uint64_t pairKey(int a, int b) {
   if (a > b) std::swap(a, b);
   return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(b);
 }
-int keyFirst(std::uint64_t k) { return static_cast<int>(k >> 32); }
-int keySecond(std::uint64_t k) { return static_cast<int>(k & 0xffffffffu); }
+int keyFirst(std::uint64_t k) {
+  return static_cast<int>(k >> 32);
+}
+int keySecond(std::uint64_t k) {
+  return static_cast<int>(k & 0xffffffffu);
+}
 
 // Layers as each collider declares them; beyond that, only pairs that can matter reach the
 // narrow phase: something with a trigger, or something with a dynamic body. Nothing touches itself.
@@ -92,7 +106,8 @@ struct PairFilter : btOverlapFilterCallback {
     if (dynamic && related(static_cast<const GameObject*>(a->getUserPointer()),
                            static_cast<const GameObject*>(b->getUserPointer())))
       return false;
-    if ((a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE) return true;
+    if ((a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE)
+      return true;
     return dynamic;
   }
   static bool related(const GameObject* a, const GameObject* b) {
@@ -133,7 +148,7 @@ struct PhysicsSystem::Impl {
     bool dirty = false;
     bool kinematic = false;  // as last built
     bool refusedLogged = false;
-    int listPos = -1;        // index in `bodyList` while in the Bullet world
+    int listPos = -1;  // index in `bodyList` while in the Bullet world
     std::uint32_t version = 0;
     Vec3 builtScale{};
     std::vector<int> children;  // collider slots, by compound child index
@@ -302,7 +317,8 @@ struct PhysicsSystem::Impl {
     Vec3 pos = s.obj->transformPoint(s.c->center());
     Quat rot = s.obj->rotation();
     if (!inRange(sc) || !inRange(pos) || !rot.isFinite()) {
-      if (!s.refusedLogged) logError("physics: refused a non-finite or far-off transform on " + s.obj->name());
+      if (!s.refusedLogged)
+        logError("physics: refused a non-finite or far-off transform on " + s.obj->name());
       s.refusedLogged = true;
       return false;
     }
@@ -318,7 +334,8 @@ struct PhysicsSystem::Impl {
     Vec3 pos = b.obj->position();
     Quat rot = b.obj->rotation();
     if (!inRange(sc) || !inRange(pos) || !rot.isFinite()) {
-      if (!b.refusedLogged) logError("physics: refused a non-finite or far-off transform on " + b.obj->name());
+      if (!b.refusedLogged)
+        logError("physics: refused a non-finite or far-off transform on " + b.obj->name());
       b.refusedLogged = true;
       return false;
     }
@@ -365,7 +382,8 @@ struct PhysicsSystem::Impl {
     n.setInterpolationWorldTransform(t);
     n.setLinearVelocity(btVector3(0, 0, 0));
     n.setAngularVelocity(btVector3(0, 0, 0));
-    int flags = n.getCollisionFlags() & ~(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT);
+    int flags = n.getCollisionFlags() &
+                ~(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT);
     if (s.c->isTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     if (s.moving) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     n.setCollisionFlags(flags);
@@ -413,7 +431,8 @@ struct PhysicsSystem::Impl {
       layers |= c.c->layer();
       masks |= c.c->mask();
     }
-    btCollisionShape* shape = b.children.empty() ? static_cast<btCollisionShape*>(&emptyShape) : compound.get();
+    btCollisionShape* shape =
+        b.children.empty() ? static_cast<btCollisionShape*>(&emptyShape) : compound.get();
     // One collider at the object's origin needs no compound around it (the common fighter or car).
     if (b.children.size() == 1 && colliders[b.children[0]].c->center() == Vec3{}) {
       shape = colliders[b.children[0]].shape.get();
@@ -675,7 +694,8 @@ struct PhysicsSystem::Impl {
       const btPersistentManifold* man = dispatcher.getManifoldByIndexInternal(m);
       const btCollisionObject* a = man->getBody0();
       const btCollisionObject* b = man->getBody1();
-      if (!((a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE)) continue;
+      if (!((a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+        continue;
       const bool plain = a->getUserIndex2() == kStandaloneNode && b->getUserIndex2() == kStandaloneNode;
       for (int p = 0; p < man->getNumContacts(); ++p) {
         const btManifoldPoint& pt = man->getContactPoint(p);
@@ -731,9 +751,15 @@ struct PhysicsSystem::Impl {
       Collider* other = live(otherSlot, otherGen);
       if (!other) return;
       switch (kind) {
-        case Contact::Enter: comp->onTriggerEnter(*other); break;
-        case Contact::Stay: comp->onTriggerStay(*other); break;
-        case Contact::Exit: comp->onTriggerExit(*other); break;
+        case Contact::Enter:
+          comp->onTriggerEnter(*other);
+          break;
+        case Contact::Stay:
+          comp->onTriggerStay(*other);
+          break;
+        case Contact::Exit:
+          comp->onTriggerExit(*other);
+          break;
       }
     }
   }
@@ -896,23 +922,37 @@ void PhysicsSystem::fixedStep(World&, float stepSeconds) {
   impl_->step(stepSeconds);
 }
 
-void PhysicsSystem::sceneUnloading(World&) { impl_->tearingDown = true; }
+void PhysicsSystem::sceneUnloading(World&) {
+  impl_->tearingDown = true;
+}
 void PhysicsSystem::sceneLoaded(World&) {
   impl_->tearingDown = false;
   impl_->events.clear();
 }
 
-void PhysicsSystem::colliderChanged(Collider& c) { impl_->markCollider(impl_->colliderSlot(c)); }
-void PhysicsSystem::colliderRemoved(Collider& c) { impl_->removeCollider(c); }
-void PhysicsSystem::bodyChanged(RigidBody& b) { impl_->markBody(impl_->bodySlot(b)); }
-void PhysicsSystem::bodyRemoved(RigidBody& b) { impl_->removeRigidBody(b); }
+void PhysicsSystem::colliderChanged(Collider& c) {
+  impl_->markCollider(impl_->colliderSlot(c));
+}
+void PhysicsSystem::colliderRemoved(Collider& c) {
+  impl_->removeCollider(c);
+}
+void PhysicsSystem::bodyChanged(RigidBody& b) {
+  impl_->markBody(impl_->bodySlot(b));
+}
+void PhysicsSystem::bodyRemoved(RigidBody& b) {
+  impl_->removeRigidBody(b);
+}
 
 std::optional<RayHit> PhysicsSystem::raycast(Vec3 origin, Vec3 direction, float maxDistance, unsigned mask) {
   return impl_->raycast(origin, direction, maxDistance, mask);
 }
 
-const PhysicsSettings& PhysicsSystem::settings() const { return impl_->settings; }
-void PhysicsSystem::setSettings(const PhysicsSettings& settings) { impl_->apply(settings); }
+const PhysicsSettings& PhysicsSystem::settings() const {
+  return impl_->settings;
+}
+void PhysicsSystem::setSettings(const PhysicsSettings& settings) {
+  impl_->apply(settings);
+}
 
 PhysicsStats PhysicsSystem::stats() const {
   PhysicsStats s;
@@ -924,7 +964,9 @@ PhysicsStats PhysicsSystem::stats() const {
   return s;
 }
 
-void installPhysics(World& world) { installPhysics(world, PhysicsSettings{}); }
+void installPhysics(World& world) {
+  installPhysics(world, PhysicsSettings{});
+}
 
 void installPhysics(World& world, const PhysicsSettings& settings) {
   if (world.system<PhysicsSystem>()) return;
@@ -939,7 +981,9 @@ void installPhysics(World& world, const PhysicsSettings& settings) {
   }
 }
 
-PhysicsSystem* physicsSystem(World& world) { return world.system<PhysicsSystem>(); }
+PhysicsSystem* physicsSystem(World& world) {
+  return world.system<PhysicsSystem>();
+}
 
 namespace physics {
 std::optional<RayHit> raycast(World& world, Vec3 origin, Vec3 direction, float maxDistance, unsigned mask) {

@@ -21,8 +21,8 @@ struct PhysicsSettings {
 };
 
 struct PhysicsStats {
-  std::size_t colliders = 0;   // colliders taking part in the simulation
-  std::size_t bodies = 0;      // rigid bodies taking part
+  std::size_t colliders = 0;     // colliders taking part in the simulation
+  std::size_t bodies = 0;        // rigid bodies taking part
   std::size_t triggerPairs = 0;  // overlapping pairs after the last step
   std::uint64_t steps = 0;
 };

@@ -58,7 +58,9 @@ struct PushCase {
   bool splitImpulse;
   float minSpeed, maxSpeed;
 };
-void PrintTo(const PushCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PushCase& c, std::ostream* os) {
+  *os << c.name;
+}
 struct PushOut : PhysicsWorld, ::testing::WithParamInterface<PushCase> {};
 
 TEST_P(PushOut, ReleasedCarIsPushedOutOfTheSolid) {
@@ -148,7 +150,9 @@ struct RayCase {
   float faceDistance;  // where the obstacle's near face stands ahead of the ray
   bool hit;
 };
-void PrintTo(const RayCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RayCase& c, std::ostream* os) {
+  *os << c.name;
+}
 struct RayAhead : PhysicsWorld, ::testing::WithParamInterface<RayCase> {};
 
 TEST_P(RayAhead, FindsTheFirstSolidWithinTenUnits) {
@@ -211,7 +215,9 @@ struct ScaleCase {
   bool body;
   Vec3 centre;
 };
-void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ScaleCase& c, std::ostream* os) {
+  *os << c.name;
+}
 struct Scaled : PhysicsWorld, ::testing::WithParamInterface<ScaleCase> {};
 
 TEST_P(Scaled, ObjectScaleGrowsTheCollider) {
@@ -301,7 +307,9 @@ struct BadCase {
   Bad what;
   const char* logPart;
 };
-void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadCase& c, std::ostream* os) {
+  *os << c.name;
+}
 struct Refused : PhysicsWorld, ::testing::WithParamInterface<BadCase> {};
 
 // The bad value is refused with an error line; Bullet keeps the last good state.
@@ -313,12 +321,24 @@ TEST_P(Refused, NonFiniteValuesNeverReachBullet) {
   settle();
   stepOnce();
   switch (GetParam().what) {
-    case Bad::Position: wall.setPosition({kNaN, 0, -5}); break;
-    case Bad::Scale: wall.setLocalScale({1, kInf, 1}); break;
-    case Bad::FarAway: wall.setPosition({0, 0, -1e9f}); break;
-    case Bad::BoxSize: box.setSize({1, kNaN, 1}); break;
-    case Bad::SphereRadius: ball.setRadius(kInf); break;
-    case Bad::Centre: box.setCenter({kInf, 0, 0}); break;
+    case Bad::Position:
+      wall.setPosition({kNaN, 0, -5});
+      break;
+    case Bad::Scale:
+      wall.setLocalScale({1, kInf, 1});
+      break;
+    case Bad::FarAway:
+      wall.setPosition({0, 0, -1e9f});
+      break;
+    case Bad::BoxSize:
+      box.setSize({1, kNaN, 1});
+      break;
+    case Bad::SphereRadius:
+      ball.setRadius(kInf);
+      break;
+    case Bad::Centre:
+      box.setCenter({kInf, 0, 0});
+      break;
   }
   steps(3);
   EXPECT_TRUE(logs.saw(GetParam().logPart)) << ::testing::PrintToString(logs.errors);

@@ -17,7 +17,7 @@ class ContactRecorder : public Component {
   RUMBLE_COMPONENT(ContactRecorder)
  public:
   int enters = 0, stays = 0, exits = 0;
-  std::vector<std::string> seen;  // "enter Other", in order
+  std::vector<std::string> seen;                // "enter Other", in order
   std::vector<std::string>* journal = nullptr;  // outlives the object: "Self: enter Other"
   void onTriggerEnter(Collider& o) override { ++enters, note("enter ", o); }
   void onTriggerStay(Collider& o) override { ++stays, note("stay ", o); }

@@ -17,13 +17,18 @@ struct PassCase {
   int insideSteps;
   bool moverIsTrigger = false;
 };
-void PrintTo(const PassCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PassCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 Collider& addShape(GameObject& o, ColliderShape s, bool trigger) {
   switch (s) {
-    case ColliderShape::Box: return o.addComponent<BoxCollider>(Vec3{1, 1, 1}, trigger);
-    case ColliderShape::Sphere: return o.addComponent<SphereCollider>(0.5f, trigger);
-    case ColliderShape::Capsule: return o.addComponent<CapsuleCollider>(0.4f, 1.8f, trigger);
+    case ColliderShape::Box:
+      return o.addComponent<BoxCollider>(Vec3{1, 1, 1}, trigger);
+    case ColliderShape::Sphere:
+      return o.addComponent<SphereCollider>(0.5f, trigger);
+    case ColliderShape::Capsule:
+      return o.addComponent<CapsuleCollider>(0.4f, 1.8f, trigger);
   }
   return o.addComponent<BoxCollider>();
 }
@@ -66,14 +71,14 @@ TEST_P(TriggerPass, OneEnterThenAStayPerFurtherStepThenOneExit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, TriggerPass,
-    ::testing::Values(PassCase{"BoxThroughBoxOneStep", ColliderShape::Box, ColliderShape::Box, Mover::Plain, 1},
-                      PassCase{"CapsuleThroughSphere", ColliderShape::Sphere, ColliderShape::Capsule, Mover::Plain, 5},
-                      PassCase{"SphereThroughCapsule", ColliderShape::Capsule, ColliderShape::Sphere, Mover::Plain, 5},
-                      PassCase{"TriggerThroughTrigger", ColliderShape::Box, ColliderShape::Box, Mover::Plain, 2, true},
-                      PassCase{"KinematicBodyManySteps", ColliderShape::Box, ColliderShape::Capsule,
-                               Mover::KinematicBody, 40},
-                      PassCase{"DynamicBodyTeleported", ColliderShape::Sphere, ColliderShape::Box,
-                               Mover::DynamicBody, 4}),
+    ::testing::Values(
+        PassCase{"BoxThroughBoxOneStep", ColliderShape::Box, ColliderShape::Box, Mover::Plain, 1},
+        PassCase{"CapsuleThroughSphere", ColliderShape::Sphere, ColliderShape::Capsule, Mover::Plain, 5},
+        PassCase{"SphereThroughCapsule", ColliderShape::Capsule, ColliderShape::Sphere, Mover::Plain, 5},
+        PassCase{"TriggerThroughTrigger", ColliderShape::Box, ColliderShape::Box, Mover::Plain, 2, true},
+        PassCase{"KinematicBodyManySteps", ColliderShape::Box, ColliderShape::Capsule, Mover::KinematicBody,
+                 40},
+        PassCase{"DynamicBodyTeleported", ColliderShape::Sphere, ColliderShape::Box, Mover::DynamicBody, 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Two solid colliders that overlap report nothing: contacts need a trigger on one side.
@@ -119,7 +124,9 @@ struct LeaveCase {
   Leave how;
   int zoneExits, moverExits;
 };
-void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LeaveCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 struct SwitchedOff : PhysicsWorld, ::testing::WithParamInterface<LeaveCase> {};
 
@@ -136,10 +143,18 @@ TEST_P(SwitchedOff, ReportsTheExitAfterTheNextStepAndNothingMore) {
   ASSERT_EQ(zoneRec.enters, 1);
 
   switch (c.how) {
-    case Leave::DisableCollider: moverCol.setEnabled(false); break;
-    case Leave::DeactivateObject: mover.setActive(false); break;
-    case Leave::DisableTrigger: zoneCol.setEnabled(false); break;
-    case Leave::DeactivateTrigger: zone.setActive(false); break;
+    case Leave::DisableCollider:
+      moverCol.setEnabled(false);
+      break;
+    case Leave::DeactivateObject:
+      mover.setActive(false);
+      break;
+    case Leave::DisableTrigger:
+      zoneCol.setEnabled(false);
+      break;
+    case Leave::DeactivateTrigger:
+      zone.setActive(false);
+      break;
   }
   EXPECT_EQ(zoneRec.exits + moverRec.exits, 0) << "exits wait for the step";
   steps(4);
