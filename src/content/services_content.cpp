@@ -31,8 +31,9 @@ void addBootServices(World& world) { world.createObject("AdManager").addComponen
 void addMenuServices(World& world) {
   world.createObject("UmpManager").addComponent<UmpManager>();
 
-  // The prompt: the promoted app's picture and an install button, in a corner of the menu.
-  GameObject& canvas = makeCanvas(world, "InstallPrompt", 50);
+  // The prompt: the promoted app's picture and an install button, in a corner of the menu, under the settings
+  // panel.
+  GameObject& canvas = makeCanvas(world, "InstallPrompt", 5);
   GameObject& card = makePanel(canvas, "Card", UiLayout::at({1, 1}, {360, 460}, {-30, -150}, {1, 1}));
   makeText(card, "Title", "NEW GAME", UiLayout::at({0.5f, 0}, {320, 60}, {0, 16}, {0.5f, 0}), 36, palette::kAccent);
   GameObject& iconObj = card.world().createObject("Icon", &card);
