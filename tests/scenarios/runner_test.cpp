@@ -52,3 +52,46 @@ TEST(Runner, WaitCountsFramesAndSavedValuesSurviveARestart) {
 
 }  // namespace
 }  // namespace rumble::testing
+
+namespace rumble::testing {
+namespace {
+
+// Drops the lines whose text depends on the machine (build times) rather than on the run.
+std::string stableLog(const std::string& log) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < log.size()) {
+    auto end = log.find('\n', start);
+    std::string line = log.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (line.find("navigation:") == std::string::npos) out += line + "\n";
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return out;
+}
+
+TEST(Runner, ARecordedRunReplaysToTheSameLog) {
+  TempDir first, second;
+  const std::string script =
+      "wait 3.5\n"
+      "expect scene MenuScene\n"
+      "save TotalReward 900\n"
+      "scene GamePlay\n"
+      "wait 16\n"
+      "input Punch\n"
+      "axis Vertical 1\n"
+      "wait 2\n"
+      "axis Vertical 0\n"
+      "wait 1\n";
+  std::string recording = (first.path() / "recorded.rumble").string();
+  auto a = runScenario(script, {"--record", recording}, first.str());
+  ASSERT_EQ(a.exitCode, 0) << a.log;
+  std::string recorded = readFile(recording);
+  ASSERT_NE(recorded.find("axis Vertical 1"), std::string::npos) << recorded;
+  auto b = runScenario(recorded, {}, second.str());
+  ASSERT_EQ(b.exitCode, 0) << b.log;
+  EXPECT_EQ(stableLog(a.log), stableLog(b.log));
+}
+
+}  // namespace
+}  // namespace rumble::testing
