@@ -1,0 +1,139 @@
+// Frame time of the renderer at 1280 x 720 on SDL's offscreen driver: a street of a few hundred shapes
+// (buildings, cars, fighters, lamps, fire) under the HUD-like UI, with and without shadows. Reports the
+// median and 99th percentile frame in milliseconds, and the draw calls of a frame.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/render/gl.h"
+#include "engine/render/renderer.h"
+#include "engine/render/window.h"
+#include "platform/camera.h"
+#include "platform/log.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+
+namespace rumble {
+namespace {
+
+int buildScene(World& w) {
+  int meshes = 0;
+  auto mesh = [&](GameObject* parent, MeshShape s, Vec3 pos, Vec3 size, Color c, const char* pattern = "") {
+    GameObject& o = w.createObject("M", parent);
+    o.setLocalPosition(pos);
+    auto& m = o.addComponent<MeshRenderer>(s, size, c);
+    m.pattern = pattern;
+    ++meshes;
+    return &o;
+  };
+  GameObject& cam = w.createObject("Camera");
+  cam.setPosition({0, 9, 16});
+  cam.lookAt({0, 0, -4});
+  cam.addComponent<Camera>();
+  GameObject& sun = w.createObject("Sun");
+  sun.setRotation(Quat::euler(-50, 35, 0));
+  sun.addComponent<Light>();
+  mesh(nullptr, MeshShape::Plane, {0, 0, 0}, {200, 1, 200}, {0.4f, 0.42f, 0.4f});
+  mesh(nullptr, MeshShape::Box, {0, 0.01f, 0}, {200, 0.02f, 10}, {0.2f, 0.21f, 0.23f}, "road");
+  for (int i = 0; i < 24; ++i) {
+    float x = -60 + i * 5.2f;
+    mesh(nullptr, MeshShape::Box, {x, 7, -16}, {5, 14 + (i % 4) * 3.0f, 8}, {0.5f, 0.55f, 0.62f}, i % 2 ? "windows" : "bricks");
+    mesh(nullptr, MeshShape::Box, {x, 5, 16}, {5, 10, 8}, {0.6f, 0.45f, 0.4f}, "windows");
+  }
+  for (int i = 0; i < 20; ++i) {
+    GameObject* car = mesh(nullptr, MeshShape::Box, {-50 + i * 5.0f, 0.65f, (i % 2) ? 2.5f : -2.5f}, {4, 0.8f, 1.9f},
+                           {0.8f, 0.2f + 0.03f * i, 0.15f});
+    mesh(car, MeshShape::Box, {0, 0.7f, 0}, {2.2f, 0.7f, 1.7f}, {0.2f, 0.3f, 0.4f});
+    for (float wx : {-1.3f, 1.3f})
+      for (float wz : {-0.95f, 0.95f}) mesh(car, MeshShape::Wheel, {wx, -0.3f, wz}, {0.3f, 0.7f, 0.7f}, {0.1f, 0.1f, 0.1f});
+  }
+  for (int i = 0; i < 30; ++i) {
+    GameObject& f = w.createObject("Fighter");
+    f.setPosition({-15 + (i % 10) * 3.0f, 0, -5.0f + (i / 10) * 4.0f});
+    mesh(&f, MeshShape::Capsule, {0, 1, 0}, {0.8f, 1.6f, 0.8f}, {0.2f, 0.4f, 0.9f});
+    mesh(&f, MeshShape::Sphere, {0, 2.05f, 0}, {0.5f, 0.5f, 0.5f}, {0.9f, 0.7f, 0.6f});
+    mesh(&f, MeshShape::Capsule, {-0.5f, 1.2f, 0}, {0.25f, 0.8f, 0.25f}, {0.9f, 0.7f, 0.6f});
+    mesh(&f, MeshShape::Capsule, {0.5f, 1.2f, 0}, {0.25f, 0.8f, 0.25f}, {0.9f, 0.7f, 0.6f});
+  }
+  for (int i = 0; i < 12; ++i) {
+    GameObject* pole = mesh(nullptr, MeshShape::Cylinder, {-40 + i * 8.0f, 2, 5.5f}, {0.15f, 4, 0.15f}, {0.2f, 0.2f, 0.2f});
+    mesh(pole, MeshShape::Sphere, {0, 2.1f, 0}, {0.4f, 0.4f, 0.4f}, {1, 0.9f, 0.6f});
+    auto& l = w.createObject("L", pole).addComponent<Light>();
+    l.kind = Light::Kind::Point;
+    l.range = 8;
+    mesh(nullptr, MeshShape::Cone, {-38 + i * 8.0f, 0.4f, 4.5f}, {0.5f, 0.8f, 0.5f}, {1, 0.5f, 0.1f});
+  }
+  w.createObject("Fire").addComponent<ParticleEffect>(ParticleEffect::Kind::Fire, 0.8f);
+  w.createObject("Smoke").addComponent<ParticleEffect>(ParticleEffect::Kind::Smoke, 0.8f);
+  // A HUD: bars, round buttons with icons and a few texts.
+  GameObject& hud = w.createObject("HUD");
+  hud.addComponent<Canvas>();
+  for (int i = 0; i < 6; ++i) {
+    GameObject& b = w.createObject("Btn", &hud);
+    auto& img = b.addComponent<Image>(Color{0.22f, 0.56f, 0.93f, 1});
+    img.layout = UiLayout::at({1, 1}, {130, 130}, {-60 - 150.0f * i, -60}, {1, 1});
+    img.cornerRadius = 65;
+    img.icon = "fist";
+    b.addComponent<Button>().layout = img.layout;
+  }
+  for (int i = 0; i < 4; ++i) {
+    GameObject& t = w.createObject("Text", &hud);
+    auto& tx = t.addComponent<Text>("Street Rumble 01:45", 48);
+    tx.layout = UiLayout::at({0.5f, 0}, {800, 80}, {0, 40.0f + 90 * i}, {0.5f, 0});
+  }
+  return meshes;
+}
+
+void BM_RenderFrame(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  log::setStderr(false);
+  WindowConfig cfg;
+  cfg.hidden = true;
+  std::string err;
+  auto window = Window::open(cfg, &err);
+  if (!window) {
+    state.SkipWithError(("no window: " + err).c_str());
+    return;
+  }
+  auto renderer = Renderer::create();
+  if (!renderer) {
+    state.SkipWithError("no renderer");
+    return;
+  }
+  RenderQuality q;
+  q.shadows = state.range(0) != 0;
+  renderer->setQuality(q);
+  World world;
+  int meshes = buildScene(world);
+  world.frame(1.0 / 60);
+  std::vector<double> ms;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    world.frame(1.0 / 60);
+    renderer->render(world, window->drawableSize());
+    gl::Finish();
+    auto t1 = std::chrono::steady_clock::now();
+    window->swap();
+    ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+  }
+  std::sort(ms.begin(), ms.end());
+  if (!ms.empty()) {
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+  }
+  state.counters["draw_calls"] = renderer->lastStats().drawCalls;
+  state.counters["meshes"] = meshes;
+  renderer.reset();
+  window.reset();
+  log::setStderr(true);
+}
+BENCHMARK(BM_RenderFrame)->Arg(1)->Arg(0)->ArgName("shadows")->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+}  // namespace rumble
+
+BENCHMARK_MAIN();
