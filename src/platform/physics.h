@@ -44,7 +44,8 @@ class Collider : public Component {
   unsigned layer() const { return layer_; }
   unsigned mask() const { return mask_; }
   void setLayer(unsigned layer, unsigned mask = kLayerAll);
-  // The object whose components hear this collider's contacts: its own object.
+  // The object whose components hear this collider's contacts: its own object. A collider on a
+  // part of a body (a child of an object with a RigidBody) is also heard by the body's object.
   GameObject& owner() const { return gameObject(); }
 
   void onEnable() override;
@@ -99,8 +100,10 @@ class CapsuleCollider : public Collider {
   float radius_, height_;
 };
 
-// A body that physics moves (dynamic) or that follows its object's transform (kinematic).
-// Objects with colliders and no body are static, or kinematic movers when their transform changes.
+// A body that physics moves (dynamic) or that follows its object's transform (kinematic). Its shape
+// is made of the solid colliders on its object and on its children (down to any child with a body of
+// its own). Objects with colliders and no body are static, or kinematic movers when their transform
+// changes.
 class RigidBody : public Component {
   RUMBLE_COMPONENT(RigidBody)
  public:

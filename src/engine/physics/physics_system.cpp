@@ -1,8 +1,9 @@
 // The Bullet mirror of the scene's colliders and bodies.
 //
-// Every collider is one slot. A solid collider on an object with an active RigidBody is a child of
-// that body's compound shape; every other collider is its own Bullet object ("standalone"), static
-// until its object's transform changes, then a kinematic mover. Trigger overlaps are keyed by pairs
+// Every collider is one slot. A solid collider whose object, or nearest ancestor with a RigidBody,
+// has an active body is a child of that body's compound shape (a thrown car keeps the colliders of
+// its parts); every other collider is its own Bullet object ("standalone"), static until its
+// object's transform changes, then a kinematic mover. Trigger overlaps are keyed by pairs
 // of collider slots, so a collider that moves between standalone and compound keeps its contacts.
 #include "engine/physics/physics_system.h"
 
@@ -97,6 +98,7 @@ struct PairFilter : btOverlapFilterCallback {
     if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
         !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
       return false;
+    // The user pointer is the object a node belongs to: its body's object, else its own.
     auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
     auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
     if (a->getUserPointer() == b->getUserPointer()) return false;
@@ -137,6 +139,9 @@ struct PhysicsSystem::Impl {
     bool refusedLogged = false;
     std::uint32_t version = 0;
     Vec3 builtScale{};
+    // The object of the body this collider is part of, when not its own: it hears the contacts too.
+    GameObject* bodyObj = nullptr;
+    std::weak_ptr<void> bodyLife;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btRigidBody> node;
   };
@@ -288,12 +293,36 @@ struct PhysicsSystem::Impl {
     if (std::find(rebuild.begin(), rebuild.end(), b) == rebuild.end()) rebuild.push_back(b);
   }
 
-  // The object's active body, when it has one and it is mirrored.
+  // The body a solid collider on `obj` belongs to: the nearest RigidBody on it or above it, when
+  // that one is active.
   int activeBodyOf(GameObject& obj) {
-    RigidBody* rb = obj.getComponent<RigidBody>();
-    if (!rb || !rb->isActiveAndEnabled()) return -1;
-    auto it = bodyIndex.find(rb);
-    return it == bodyIndex.end() ? -1 : it->second;
+    for (GameObject* o = &obj; o; o = o->parent()) {
+      RigidBody* rb = o->getComponent<RigidBody>();
+      if (!rb) continue;
+      if (!rb->isActiveAndEnabled()) return -1;
+      auto it = bodyIndex.find(rb);
+      return it == bodyIndex.end() ? -1 : it->second;
+    }
+    return -1;
+  }
+
+  void markSubtree(GameObject& o) {
+    for (Collider* c : o.getComponents<Collider>()) {
+      auto it = colliderIndex.find(c);
+      if (it != colliderIndex.end()) markCollider(it->second);
+    }
+    for (GameObject* ch : o.children()) markSubtree(*ch);
+  }
+
+  // Where a compound child sits in its body's frame (the body's transform carries no scale).
+  static btTransform childLocal(const BodySlot& b, const ColliderSlot& c) {
+    btTransform body;
+    body.setOrigin(toBt(b.obj->position()));
+    body.setRotation(toBt(b.obj->rotation()));
+    btTransform child;
+    child.setOrigin(toBt(c.obj->transformPoint(c.c->center())));
+    child.setRotation(toBt(c.obj->rotation()));
+    return body.inverseTimes(child);
   }
 
   static void listAdd(std::vector<int>& list, int& pos, int slot) {
@@ -387,7 +416,7 @@ struct PhysicsSystem::Impl {
     if (s.c->isTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     if (s.moving) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     n.setCollisionFlags(flags);
-    n.setUserPointer(s.obj);
+    n.setUserPointer(s.bodyObj ? s.bodyObj : s.obj);
     n.setUserIndex(i);
     n.setUserIndex2(kStandaloneNode);
     world.addRigidBody(&n, static_cast<int>(s.c->layer()), static_cast<int>(s.c->mask()));
@@ -415,26 +444,28 @@ struct PhysicsSystem::Impl {
     Vec3 sc;
     bool placed = bodyTransform(b, t, sc);
     if (!b.rb->isActiveAndEnabled() || (!placed && !b.body)) return;
-    Vec3 signedScale = b.obj->lossyScale();
-    if (placed)
-      for (int ci : b.children)
-        if (colliders[ci].builtScale != sc) buildShape(colliders[ci], sc);
+    // Children whose scale changed get their shapes remade now, out of the world.
+    for (int ci : b.children) {
+      ColliderSlot& c = colliders[ci];
+      btTransform ct;
+      Vec3 csc;
+      if (colliderTransform(c, ct, csc) && csc != c.builtScale) buildShape(c, csc);
+      c.version = c.obj->transformVersion();
+    }
 
     unsigned layers = 0, masks = 0;
     auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.children.size()));
     for (int ci : b.children) {
       ColliderSlot& c = colliders[ci];
-      btTransform local;
-      local.setIdentity();
-      local.setOrigin(toBt(scale(c.c->center(), signedScale)));
-      compound->addChildShape(local, c.shape.get());
+      compound->addChildShape(childLocal(b, c), c.shape.get());
       layers |= c.c->layer();
       masks |= c.c->mask();
     }
     btCollisionShape* shape =
         b.children.empty() ? static_cast<btCollisionShape*>(&emptyShape) : compound.get();
     // One collider at the object's origin needs no compound around it (the common fighter or car).
-    if (b.children.size() == 1 && colliders[b.children[0]].c->center() == Vec3{}) {
+    if (b.children.size() == 1 && colliders[b.children[0]].obj == b.obj &&
+        colliders[b.children[0]].c->center() == Vec3{}) {
       shape = colliders[b.children[0]].shape.get();
       compound.reset();
     }
@@ -531,10 +562,7 @@ struct PhysicsSystem::Impl {
       BodySlot& b = bodies[dirtyBodies[k]];
       if (!b.used || !b.dirty) continue;
       b.dirty = false;
-      for (Collider* c : b.obj->getComponents<Collider>()) {
-        auto it = colliderIndex.find(c);
-        if (it != colliderIndex.end()) markCollider(it->second);
-      }
+      markSubtree(*b.obj);
       markRebuild(dirtyBodies[k]);
     }
     dirtyBodies.clear();
@@ -547,13 +575,20 @@ struct PhysicsSystem::Impl {
       const bool wasIn = s.inWorld;
       detach(i);
       bool in = s.c->isActiveAndEnabled();
+      s.bodyObj = nullptr;
+      s.bodyLife.reset();
       if (in) {
-        int bi = s.c->isTrigger() ? -1 : activeBodyOf(*s.obj);
-        if (bi >= 0) {
+        const int bi = activeBodyOf(*s.obj);
+        if (bi >= 0 && bodies[bi].obj != s.obj) {
+          s.bodyObj = bodies[bi].obj;
+          s.bodyLife = s.bodyObj->lifeToken();
+        }
+        if (bi >= 0 && !s.c->isTrigger()) {
           btTransform t;
           Vec3 sc;
-          in = bodyTransform(bodies[bi], t, sc) && buildShape(s, sc);
+          in = colliderTransform(s, t, sc) && buildShape(s, sc);
           if (in) {
+            s.version = s.obj->transformVersion();
             s.body = bi;
             bodies[bi].children.push_back(i);
             markRebuild(bi);
@@ -635,6 +670,10 @@ struct PhysicsSystem::Impl {
           if (forQuery) world.updateSingleAabb(&body);
         }
       }
+      if (moved && b.compound) {
+        updateParts(bi);
+        if (forQuery) world.updateSingleAabb(&body);
+      }
       if (!forQuery && b.rb->velocityRequested()) {
         b.rb->clearVelocityRequest();
         if (!b.kinematic) {
@@ -646,6 +685,27 @@ struct PhysicsSystem::Impl {
     if (!rebuild.empty()) {
       for (std::size_t k = 0; k < rebuild.size(); ++k) rebuildBody(rebuild[k]);
       rebuild.clear();
+    }
+  }
+
+  // Parts of a body that moved on their own (a door swung by an animation) follow in the compound.
+  void updateParts(int bi) {
+    BodySlot& b = bodies[bi];
+    for (std::size_t k = 0; k < b.children.size(); ++k) {
+      ColliderSlot& c = colliders[b.children[k]];
+      const std::uint32_t v = c.obj->transformVersion();
+      if (v == c.version) continue;
+      c.version = v;
+      if (c.obj == b.obj) continue;  // its place in the body cannot change
+      if (absVec(c.obj->lossyScale()) != c.builtScale) {
+        markRebuild(bi);
+        return;
+      }
+      const btTransform local = childLocal(b, c);
+      const btTransform& now = b.compound->getChildTransform(static_cast<int>(k));
+      if ((local.getOrigin() - now.getOrigin()).length2() > 1e-10f ||
+          std::fabs(std::fabs(local.getRotation().dot(now.getRotation())) - 1) > 1e-6f)
+        b.compound->updateChildTransform(static_cast<int>(k), local, true);
     }
   }
 
@@ -775,8 +835,18 @@ struct PhysicsSystem::Impl {
       std::swap(ev.a, ev.b);
       std::swap(ev.genA, ev.genB);
     }
-    if (Collider* first = live(ev.a, ev.genA)) deliverTo(ev.kind, first->owner(), ev.b, ev.genB);
-    if (Collider* second = live(ev.b, ev.genB)) deliverTo(ev.kind, second->owner(), ev.a, ev.genA);
+    deliverSide(ev.kind, ev.a, ev.genA, ev.b, ev.genB);
+    deliverSide(ev.kind, ev.b, ev.genB, ev.a, ev.genA);
+  }
+
+  // The collider's own object hears it, then the object of the body it is part of.
+  void deliverSide(Contact kind, int self, std::uint32_t selfGen, int other, std::uint32_t otherGen) {
+    Collider* c = live(self, selfGen);
+    if (!c) return;
+    deliverTo(kind, c->owner(), other, otherGen);
+    const ColliderSlot& s = colliders[self];
+    if (!live(self, selfGen) || !s.bodyObj || s.bodyLife.expired()) return;
+    deliverTo(kind, *s.bodyObj, other, otherGen);
   }
 
   void dispatch() {
@@ -819,7 +889,7 @@ struct PhysicsSystem::Impl {
     for (const Event& e : exits) {
       int other = e.a == i ? e.b : e.a;
       std::uint32_t otherGen = e.a == i ? e.genB : e.genA;
-      if (Collider* o = live(other, otherGen)) deliverTo(Contact::Exit, o->owner(), i, colliders[i].gen);
+      deliverSide(Contact::Exit, other, otherGen, i, colliders[i].gen);
     }
     ColliderSlot& gone = colliders[i];  // the vector may have grown during the callbacks
     gone.node.reset();
@@ -831,6 +901,8 @@ struct PhysicsSystem::Impl {
     gone.moving = false;
     gone.refusedLogged = false;
     gone.body = -1;
+    gone.bodyObj = nullptr;
+    gone.bodyLife.reset();
     ++gone.gen;
     colliderIndex.erase(&c);
     freeColliders.push_back(i);
@@ -842,11 +914,9 @@ struct PhysicsSystem::Impl {
     const int bi = it->second;
     BodySlot& b = bodies[bi];
     removeBody(b);
-    // Its solid colliders stand alone from the next step, keeping their contacts.
-    for (int ci : b.children) {
-      colliders[ci].body = -1;
-      markCollider(ci);
-    }
+    // Its colliders stand alone from the next step, keeping their contacts.
+    for (int ci : b.children) colliders[ci].body = -1;
+    markSubtree(*b.obj);
     rebuild.erase(std::remove(rebuild.begin(), rebuild.end(), bi), rebuild.end());
     b.children.clear();
     b.body.reset();

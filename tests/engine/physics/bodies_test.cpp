@@ -115,8 +115,8 @@ TEST_F(PhysicsWorld, DynamicBackToKinematicStopsAndFollows) {
   EXPECT_GT(rb.velocity().y, -0.25f) << "a released body starts at rest";
 }
 
-// A car's own panels sit inside its body: letting it go must not make it push itself away.
-TEST_F(PhysicsWorld, BodyIgnoresCollidersOnItsChildren) {
+// A car's panels are part of its body: letting it go must not make it push itself away.
+TEST_F(PhysicsWorld, ChildCollidersArePartOfTheBody) {
   GameObject& car = object("Car", {0, 0, 0});
   car.addComponent<BoxCollider>(Vec3{2, 1, 4});
   auto& rb = car.addComponent<RigidBody>(1000.0f, true);
@@ -130,6 +130,45 @@ TEST_F(PhysicsWorld, BodyIgnoresCollidersOnItsChildren) {
   steps(20);
   EXPECT_LT(rb.velocity().length(), 1e-3f);
   EXPECT_LT(car.position().length(), 1e-3f);
+  // The panel sticks out 1 unit beyond the car's own box along +z: a ray from there meets it.
+  auto hit = physics::raycast(world, {0, 0, 5}, {0, 0, -1}, 10);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider->owner().name(), "Panel");
+  EXPECT_NEAR(hit->distance, 3, 1e-3f);
+}
+
+// The throw: the car's own box is off for good, its inner box (a child) is what the world meets.
+// Released inside the hold point's box it is pushed out, flies, and lands on the ground.
+TEST_F(PhysicsWorld, ThrownCarFliesOnItsInnerColliderAndLands) {
+  PhysicsSettings s = physics->settings();
+  s.splitImpulse = false;
+  physics->setSettings(s);
+  object("Ground", {0, -0.5f, 0}).addComponent<BoxCollider>(Vec3{100, 1, 100});
+  GameObject& car = object("Car", {0, 1, 0});
+  car.addComponent<BoxCollider>(Vec3{4.5f, 1.5f, 2}).setEnabled(false);
+  auto& rb = car.addComponent<RigidBody>(1000.0f, true);
+  GameObject& inner = world.createObject("Collider", &car);
+  inner.addComponent<BoxCollider>(Vec3{4.3f, 1.3f, 1.8f}).setCenter({0, 0.7f, 0});
+  GameObject& hold = object("HoldPoint", {0, 1.7f, 1.5f});
+  auto& holdBox = hold.addComponent<BoxCollider>(Vec3{5, 2, 2});
+  holdBox.setEnabled(false);
+  settle();
+  steps(5);
+  ASSERT_EQ(car.position(), (Vec3{0, 1, 0})) << "held: kinematic";
+
+  rb.setKinematic(false);
+  holdBox.setEnabled(true);
+  float fastest = 0;
+  for (int i = 0; i < 15; ++i) {  // the hold point's box is on for 0.3 s
+    stepOnce();
+    fastest = std::max(fastest, rb.velocity().length());
+  }
+  holdBox.setEnabled(false);
+  steps(150);
+  EXPECT_GT(fastest, 2.0f) << "pushed out hard enough to fly";
+  EXPECT_LT(car.position().z, -1.0f) << "away from the hold point";
+  // Resting on the inner box, whose bottom is 0.05 above the car's origin.
+  EXPECT_NEAR(car.position().y, -0.05f, 0.1f);
 }
 
 TEST_F(PhysicsWorld, RequestedVelocityMovesADynamicBody) {

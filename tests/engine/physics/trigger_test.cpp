@@ -1,5 +1,6 @@
 // Trigger contacts: enter, stay once per physics step, exit; and the exits owed by colliders that
 // are switched off, deactivated or destroyed while they overlap.
+#include <algorithm>
 #include <ostream>
 
 #include "physics_fixture.h"
@@ -114,6 +115,33 @@ TEST_F(PhysicsWorld, LayersKeepMaskedPairsApart) {
   settle();
   steps(2);
   EXPECT_EQ(rec.seen, (std::vector<std::string>{"enter Fighter", "stay Fighter"}));
+}
+
+// Contacts of a body's parts are heard by the parts and by the body's object (the car's behaviour
+// learns what its kill volume touched), with the other side's collider at hand.
+TEST_F(PhysicsWorld, BodyObjectHearsTheContactsOfItsParts) {
+  std::vector<std::string> journal;
+  GameObject& car = object("Car", {0, 0, 0});
+  car.addComponent<RigidBody>(1000.0f, true);
+  car.addComponent<ContactRecorder>().journal = &journal;
+  GameObject& killer = world.createObject("Killer", &car);
+  killer.addComponent<BoxCollider>(Vec3{5, 2, 3}, true);
+  killer.addComponent<ContactRecorder>().journal = &journal;
+  world.createObject("Panel", &car).addComponent<BoxCollider>(Vec3{4, 1, 2});
+  GameObject& enemy = object("Enemy", {0, 0, 1.2f});
+  enemy.addComponent<CapsuleCollider>();
+  enemy.addComponent<ContactRecorder>().journal = &journal;
+  GameObject& zone = object("Zone", {1.5f, 0, 0});
+  zone.addComponent<SphereCollider>(0.5f, true);
+  zone.addComponent<ContactRecorder>().journal = &journal;
+  settle();
+  stepOnce();
+  std::sort(journal.begin(), journal.end());
+  // The zone touches both parts, so the car hears it twice, once per part.
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"Car: enter Enemy", "Car: enter Zone", "Car: enter Zone",
+                                      "Enemy: enter Killer", "Killer: enter Enemy", "Killer: enter Zone",
+                                      "Zone: enter Killer", "Zone: enter Panel"}));
 }
 
 // --- leaving while overlapping -----------------------------------------------------------------
