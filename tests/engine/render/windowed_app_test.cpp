@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "content/settings_panel.h"
+#include "engine/storage/settings.h"
+#include "platform/world.h"
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace rumble::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path tempDir(const std::string& name) {
+  fs::path d = fs::temp_directory_path() / ("rumble_render_" + name + "_" + std::to_string(::getpid()));
+  fs::remove_all(d);
+  fs::create_directories(d);
+  return d;
+}
+
+class SettingsPanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = tempDir("settings");
+    path = Settings::pathIn(dir.string());
+    SettingsPanel::bind({&settings, path, [this](const Settings& s) {
+                           ++applied;
+                           appliedFrameCap = s.frameCap;
+                         }});
+    root = &content::addSettingsPanel(world);
+    world.frame(1.0 / 60);
+  }
+  void TearDown() override {
+    SettingsPanel::unbind();
+    fs::remove_all(dir);
+  }
+  bool click(const std::string& p) {
+    GameObject* o = world.find(p);
+    return o && o->getComponent<Button>() && o->getComponent<Button>()->press();
+  }
+  World world;
+  Settings settings;
+  fs::path dir;
+  std::string path;
+  GameObject* root = nullptr;
+  int applied = 0;
+  int appliedFrameCap = 0;
+};
+
+TEST_F(SettingsPanelTest, OpensHiddenUntilShownAndClosesWithDone) {
+  EXPECT_EQ(root->name(), "SettingsPanel");
+  EXPECT_FALSE(root->activeInHierarchy());
+  EXPECT_FALSE(click("SettingsPanel/Box/DoneBtn"));  // hidden: nothing to press
+  ASSERT_TRUE(root->getComponent<SettingsPanel>()->call("Open"));
+  EXPECT_TRUE(root->activeInHierarchy());
+  EXPECT_TRUE(click("SettingsPanel/Box/DoneBtn"));
+  EXPECT_FALSE(root->activeInHierarchy());
+}
+
+TEST_F(SettingsPanelTest, EachControlChangesSavesAndAppliesItsSetting) {
+  root->getComponent<SettingsPanel>()->Open();
+  struct Case {
+    const char* button;
+    std::function<bool(const Settings&)> holds;
+    const char* label;  // the value label's path and text after the press
+    const char* text;
+  } cases[] = {
+      {"MusicDown", [](const Settings& s) { return std::fabs(s.musicVolume - 0.9f) < 1e-4f; }, "Box/MusicBar/Value", "90%"},
+      {"MusicUp", [](const Settings& s) { return s.musicVolume == 1.0f; }, "Box/MusicBar/Value", "100%"},
+      {"MusicUp", [](const Settings& s) { return s.musicVolume == 1.0f; }, "Box/MusicBar/Value", "100%"},  // stays at the top
+      {"EffectsDown", [](const Settings& s) { return std::fabs(s.effectsVolume - 0.9f) < 1e-4f; }, "Box/EffectsBar/Value", "90%"},
+      {"FullscreenBtn", [](const Settings& s) { return s.fullscreen; }, "Box/FullscreenBtn/Label", "ON"},
+      {"QualityBtn", [](const Settings& s) { return s.quality == "low"; }, "Box/QualityBtn/Label", "LOW"},
+      {"FrameCapBtn", [](const Settings& s) { return s.frameCap == 30; }, "Box/FrameCapBtn/Label", "30 FPS"},
+  };
+  for (const Case& c : cases) {
+    int before = applied;
+    ASSERT_TRUE(click(std::string("SettingsPanel/Box/") + c.button)) << c.button;
+    EXPECT_TRUE(c.holds(settings)) << c.button;
+    EXPECT_TRUE(c.holds(Settings::load(path))) << c.button << ": not saved";
+    EXPECT_EQ(applied, before + 1) << c.button;
+    world.frame(1.0 / 60);
+    EXPECT_EQ(world.find(std::string("SettingsPanel/") + c.label)->getComponent<Text>()->text, c.text) << c.button;
+  }
+  EXPECT_EQ(appliedFrameCap, 30);
+  // Volumes down to nothing stop at zero.
+  for (int i = 0; i < 15; ++i) click("SettingsPanel/Box/MusicDown");
+  EXPECT_EQ(settings.musicVolume, 0.0f);
+}
+
+TEST_F(SettingsPanelTest, TheBackdropTakesPressesMeantForScreensBelow) {
+  root->getComponent<SettingsPanel>()->Open();
+  GameObject& menu = world.createObject("Menu");
+  menu.addComponent<Canvas>();
+  GameObject& play = world.createObject("Play", &menu);
+  play.addComponent<Button>().layout = UiLayout::fill();
+  auto hits = ui::buttonsAt(world, {20, 20}, {1280, 720});
+  ASSERT_FALSE(hits.empty());
+  EXPECT_EQ(hits.back()->gameObject().name(), "Backdrop");
+}
+
+int runGame(const std::string& args) {
+  std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 ") +
+                    RUMBLE_BINARY + " " + args + " >/dev/null 2>&1";
+  int rc = std::system(cmd.c_str());
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+// The whole game in a window on the offscreen driver: the PNG of the frame at 2 s is written and is a
+// picture, not a blank.
+TEST(Screenshot, WritesTheFrameAtTheGivenTimeAndQuits) {
+  fs::path dir = tempDir("shot");
+  fs::path png = dir / "shot.png";
+  ASSERT_EQ(runGame("--data-dir " + dir.string() + " --screenshot " + png.string() + " --at 2"), 0);
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load(png.string().c_str(), &w, &h, &n, 4);
+  ASSERT_NE(px, nullptr);
+  EXPECT_EQ(w, 1280);
+  EXPECT_EQ(h, 720);
+  long long sum = 0, sumSq = 0;
+  for (int i = 0; i < w * h; ++i) {
+    int l = px[i * 4];
+    sum += l;
+    sumSq += l * l;
+  }
+  stbi_image_free(px);
+  double mean = static_cast<double>(sum) / (w * h);
+  double var = static_cast<double>(sumSq) / (w * h) - mean * mean;
+  EXPECT_GT(var, 50.0) << "the screenshot is flat";
+  // The run kept its log in the data folder.
+  EXPECT_TRUE(fs::exists(dir / "rumble.log"));
+  fs::remove_all(dir);
+}
+
+TEST(Screenshot, AnUnwritablePathFailsTheRun) {
+  fs::path dir = tempDir("shotfail");
+  EXPECT_EQ(runGame("--data-dir " + dir.string() + " --screenshot /nonexistent/dir/x.png --at 0.1"), 1);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace rumble::testing
