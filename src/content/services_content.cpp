@@ -26,7 +26,9 @@ std::function<AdNetworkIds()> adManagerIdentifiers() {
   };
 }
 
-void addBootServices(World& world) { world.createObject("AdManager").addComponent<AdMAnagerRemote>(); }
+void addBootServices(World& world) {
+  world.createObject("AdManager").addComponent<AdMAnagerRemote>();
+}
 
 void addMenuServices(World& world) {
   world.createObject("UmpManager").addComponent<UmpManager>();
@@ -35,20 +37,22 @@ void addMenuServices(World& world) {
   // panel.
   GameObject& canvas = makeCanvas(world, "InstallPrompt", 5);
   GameObject& card = makePanel(canvas, "Card", UiLayout::at({1, 1}, {360, 460}, {-30, -150}, {1, 1}));
-  makeText(card, "Title", "NEW GAME", UiLayout::at({0.5f, 0}, {320, 60}, {0, 16}, {0.5f, 0}), 36, palette::kAccent);
+  makeText(card, "Title", "NEW GAME", UiLayout::at({0.5f, 0}, {320, 60}, {0, 16}, {0.5f, 0}), 36,
+           palette::kAccent);
   GameObject& iconObj = card.world().createObject("Icon", &card);
   auto& icon = iconObj.addComponent<RawImage>();
   icon.layout = UiLayout::at({0.5f, 0}, {240, 240}, {0, 84}, {0.5f, 0});
-  GameObject& installBtn =
-      makeButton(card, "InstallButton", "INSTALL", UiLayout::at({0.5f, 1}, {280, 90}, {0, -24}, {0.5f, 1}), palette::kGo);
+  GameObject& installBtn = makeButton(card, "InstallButton", "INSTALL",
+                                      UiLayout::at({0.5f, 1}, {280, 90}, {0, -24}, {0.5f, 1}), palette::kGo);
 
   // The follow-up panel, shown once the store page has been opened.
-  GameObject& popup = makePanel(canvas, "Popup", UiLayout::at({0.5f, 0.5f}, {900, 460}), palette::kPanelLight);
+  GameObject& popup =
+      makePanel(canvas, "Popup", UiLayout::at({0.5f, 0.5f}, {900, 460}), palette::kPanelLight);
   makeText(popup, "Question", "Did you install the game?", UiLayout::at({0.5f, 0.3f}, {820, 120}), 52);
-  GameObject& yes = makeButton(popup, "YesButton", "YES", UiLayout::at({0.3f, 1}, {300, 100}, {0, -40}, {0.5f, 1}),
-                               palette::kGo);
-  GameObject& no = makeButton(popup, "NoButton", "NO", UiLayout::at({0.7f, 1}, {300, 100}, {0, -40}, {0.5f, 1}),
-                              palette::kCool);
+  GameObject& yes = makeButton(popup, "YesButton", "YES",
+                               UiLayout::at({0.3f, 1}, {300, 100}, {0, -40}, {0.5f, 1}), palette::kGo);
+  GameObject& no = makeButton(popup, "NoButton", "NO",
+                              UiLayout::at({0.7f, 1}, {300, 100}, {0, -40}, {0.5f, 1}), palette::kCool);
   popup.setActive(false);
 
   auto& prompt = world.createObject("InstallManager").addComponent<InstallManager>();

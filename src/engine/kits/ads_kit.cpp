@@ -20,9 +20,12 @@ void AdNetworkAdapter::configure(std::string appId, std::string banner, std::str
 
 const std::string& AdNetworkAdapter::unitId(AdFormat format) const {
   switch (format) {
-    case AdFormat::Banner: return banner_;
-    case AdFormat::Interstitial: return interstitial_;
-    case AdFormat::Rewarded: return rewarded_;
+    case AdFormat::Banner:
+      return banner_;
+    case AdFormat::Interstitial:
+      return interstitial_;
+    case AdFormat::Rewarded:
+      return rewarded_;
   }
   return banner_;
 }
@@ -64,8 +67,8 @@ void AdOverlay::end(bool watched) {
   if (was == Showing::Video && videoDone) videoDone(watched, network_);
 }
 
-void AdOverlay::showBanner(AdsKit::BannerPosition position, AdsKit::BannerFormat format, const std::string& network,
-                           const std::string& line) {
+void AdOverlay::showBanner(AdsKit::BannerPosition position, AdsKit::BannerFormat format,
+                           const std::string& network, const std::string& line) {
   if (!bannerStrip) return;
   auto* img = bannerStrip->getComponent<Image>();
   float y = position == AdsKit::BannerPosition::Top ? 0.f : 1.f;
@@ -84,8 +87,8 @@ void AdOverlay::hideBanner() {
   if (bannerStrip) bannerStrip->setActive(false);
 }
 
-void AdOverlay::showInterstitial(const std::string& network, const std::string& title, const std::string& body,
-                                 std::function<void()> onClosed) {
+void AdOverlay::showInterstitial(const std::string& network, const std::string& title,
+                                 const std::string& body, std::function<void()> onClosed) {
   showing_ = Showing::Interstitial;
   network_ = network;
   onInterstitialClosed_ = std::move(onClosed);
@@ -116,7 +119,8 @@ void AdOverlay::showVideo(const std::string& network, const std::string& title, 
 
 namespace {
 
-Text& addText(World& w, GameObject& parent, const char* name, UiLayout layout, float size, Color color = {1, 1, 1, 1}) {
+Text& addText(World& w, GameObject& parent, const char* name, UiLayout layout, float size,
+              Color color = {1, 1, 1, 1}) {
   GameObject& o = w.createObject(name, &parent);
   Text& t = o.addComponent<Text>("", size);
   t.layout = layout;
@@ -195,7 +199,8 @@ AdOverlay* HouseAdsKit::overlay() {
   block.color = {0, 0, 0, 0};
   block.pressedColor = {0, 0, 0, 0};
   block.bind([] {});
-  ov.adTitle = &addText(w, panel, "Title", UiLayout::at({0.5f, 0.3f}, {1600, 120}), 84, {0.98f, 0.74f, 0.12f, 1});
+  ov.adTitle =
+      &addText(w, panel, "Title", UiLayout::at({0.5f, 0.3f}, {1600, 120}), 84, {0.98f, 0.74f, 0.12f, 1});
   ov.adBody = &addText(w, panel, "Body", UiLayout::at({0.5f, 0.5f}, {1500, 200}), 44);
   ov.adNetwork = &addText(w, panel, "Network", UiLayout::at({0, 1}, {500, 60}, {24, -24}, {0, 1}), 28,
                           {0.72f, 0.75f, 0.82f, 1});

@@ -77,7 +77,9 @@ class AdOverlay : public Component {
   void showVideo(const std::string& network, const std::string& title, const std::string& body,
                  std::function<void(bool, std::string)> onClosed);
 
-  static void reflect(Reflect<AdOverlay>& r) { r.op("Close", &AdOverlay::Close).op("Finish", &AdOverlay::Finish); }
+  static void reflect(Reflect<AdOverlay>& r) {
+    r.op("Close", &AdOverlay::Close).op("Finish", &AdOverlay::Finish);
+  }
 
  private:
   void end(bool watched);
@@ -91,11 +93,11 @@ class AdOverlay : public Component {
 class HouseAdsKit final : public AdsKit {
  public:
   struct Options {
-    World* world = nullptr;                       // where the overlay lives; none: nothing is ever shown
-    std::function<AdNetworkIds()> identifiers;    // the advertising manager's fields at the moment of the call
-    std::function<bool()> mayServe;               // consent obtained or not required; none: always
-    double videoSeconds = 5;                      // real time until a video counts as watched
-    int sortOrder = 1000;                         // above every screen of the game
+    World* world = nullptr;                     // where the overlay lives; none: nothing is ever shown
+    std::function<AdNetworkIds()> identifiers;  // the advertising manager's fields at the moment of the call
+    std::function<bool()> mayServe;             // consent obtained or not required; none: always
+    double videoSeconds = 5;                    // real time until a video counts as watched
+    int sortOrder = 1000;                       // above every screen of the game
   };
   static constexpr const char* kOverlayName = "AdOverlay";
 

@@ -23,7 +23,9 @@ class PictureDownload final : public Download {
  public:
   bool done() const override { return done_; }
   bool ok() const override { return ok_; }
-  std::shared_ptr<const Picture> picture() const override { return picture_ ? picture_ : net::placeholderPicture(); }
+  std::shared_ptr<const Picture> picture() const override {
+    return picture_ ? picture_ : net::placeholderPicture();
+  }
 
   // Main thread only.
   void finish(std::shared_ptr<const Picture> pic, const std::string& url, const std::string& why) {
@@ -57,14 +59,18 @@ net::HttpRules DesktopAppServices::defaultPictureRules() {
 }
 
 DesktopAppServices::DesktopAppServices(Options options)
-    : options_(std::move(options)), core_(std::make_shared<Core>()), worker_(std::make_unique<net::HttpWorker>()) {}
+    : options_(std::move(options)),
+      core_(std::make_shared<Core>()),
+      worker_(std::make_unique<net::HttpWorker>()) {}
 
 DesktopAppServices::~DesktopAppServices() = default;
 
 bool DesktopAppServices::isOpenableLink(const std::string& url, std::string* why) {
   std::string scheme = net::urlScheme(url);
   if (scheme == "http" || scheme == "https") return true;
-  if (why) *why = url.empty() ? "empty address" : (scheme.empty() ? "not a valid address" : "scheme '" + scheme + "' is not opened");
+  if (why)
+    *why = url.empty() ? "empty address"
+                       : (scheme.empty() ? "not a valid address" : "scheme '" + scheme + "' is not opened");
   return false;
 }
 
@@ -75,7 +81,8 @@ bool DesktopAppServices::openLink(const std::string& url) {
     return false;
   }
   // The address is one argument of its own: no shell ever sees it.
-  std::vector<char*> argv = {const_cast<char*>(options_.opener.c_str()), const_cast<char*>(url.c_str()), nullptr};
+  std::vector<char*> argv = {const_cast<char*>(options_.opener.c_str()), const_cast<char*>(url.c_str()),
+                             nullptr};
   pid_t pid = 0;
   int rc = ::posix_spawnp(&pid, options_.opener.c_str(), nullptr, nullptr, argv.data(), environ);
   if (rc != 0) {

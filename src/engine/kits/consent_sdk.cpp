@@ -44,10 +44,12 @@ class LocalConsentSdk::LocalForm final : public ConsentSdk::Form {
 };
 
 namespace {
-std::string filePath(const std::string& dir) { return dir.empty() ? std::string() : dir + "/" + LocalConsentSdk::kFile; }
+std::string filePath(const std::string& dir) {
+  return dir.empty() ? std::string() : dir + "/" + LocalConsentSdk::kFile;
+}
 
-Text& addText(World& w, GameObject& parent, const char* name, const std::string& text, UiLayout layout, float size,
-              Color color = {1, 1, 1, 1}) {
+Text& addText(World& w, GameObject& parent, const char* name, const std::string& text, UiLayout layout,
+              float size, Color color = {1, 1, 1, 1}) {
   GameObject& o = w.createObject(name, &parent);
   Text& t = o.addComponent<Text>(text, size);
   t.layout = layout;
@@ -74,8 +76,9 @@ LocalConsentSdk::LocalConsentSdk(Options options) : state_(std::make_shared<Stat
   std::string path = filePath(state_->options.dataDir), text;
   if (!path.empty() && net::readFile(path, text)) {
     auto j = nlohmann::json::parse(text, nullptr, false);
-    std::string a = (j.is_object() && j.contains("answer") && j["answer"].is_string()) ? j["answer"].get<std::string>()
-                                                                                          : std::string();
+    std::string a = (j.is_object() && j.contains("answer") && j["answer"].is_string())
+                        ? j["answer"].get<std::string>()
+                        : std::string();
     if (a == "accepted" || a == "declined") {
       state_->answer = a;
       state_->status = Status::Obtained;
@@ -92,7 +95,8 @@ LocalConsentSdk::~LocalConsentSdk() {
   }
 }
 
-void LocalConsentSdk::requestConsentInfoUpdate(const RequestParameters& params, std::function<void(const Error*)> done) {
+void LocalConsentSdk::requestConsentInfoUpdate(const RequestParameters& params,
+                                               std::function<void(const Error*)> done) {
   State& s = *state_;
   s.last = params;
   const auto& ids = params.debugSettings.testDeviceHashedIds;
@@ -120,7 +124,9 @@ void LocalConsentSdk::requestConsentInfoUpdate(const RequestParameters& params, 
   });
 }
 
-bool LocalConsentSdk::isConsentFormAvailable() const { return state_->updated && state_->formAvailable; }
+bool LocalConsentSdk::isConsentFormAvailable() const {
+  return state_->updated && state_->formAvailable;
+}
 
 void LocalConsentSdk::loadConsentForm(std::function<void(std::shared_ptr<Form>, const Error*)> done) {
   std::shared_ptr<Form> form;
@@ -141,10 +147,18 @@ void LocalConsentSdk::loadConsentForm(std::function<void(std::shared_ptr<Form>, 
   });
 }
 
-ConsentSdk::Status LocalConsentSdk::consentStatus() const { return state_->status; }
-std::string LocalConsentSdk::answer() const { return state_->answer; }
-const ConsentSdk::RequestParameters& LocalConsentSdk::lastRequest() const { return state_->last; }
-ConsentDialog* LocalConsentSdk::dialog() const { return state_->dialog.get(); }
+ConsentSdk::Status LocalConsentSdk::consentStatus() const {
+  return state_->status;
+}
+std::string LocalConsentSdk::answer() const {
+  return state_->answer;
+}
+const ConsentSdk::RequestParameters& LocalConsentSdk::lastRequest() const {
+  return state_->last;
+}
+ConsentDialog* LocalConsentSdk::dialog() const {
+  return state_->dialog.get();
+}
 
 void LocalConsentSdk::resetAnswer() {
   state_->answer.clear();
@@ -160,7 +174,8 @@ void LocalConsentSdk::recordAnswer(const std::string& answer) {
   std::string path = filePath(state_->options.dataDir), why;
   if (path.empty()) return;
   nlohmann::json j = {{"answer", answer}};
-  if (!net::writeFileAtomically(path, j.dump(), &why)) logWarning("consent: could not keep the answer: " + why);
+  if (!net::writeFileAtomically(path, j.dump(), &why))
+    logWarning("consent: could not keep the answer: " + why);
 }
 
 bool LocalConsentSdk::showForm(std::function<void(const Error*)> onDismissed, Error* error) {
@@ -197,8 +212,8 @@ bool LocalConsentSdk::showForm(std::function<void(const Error*)> onDismissed, Er
           "Street Rumble shows ads to stay free. Do you agree that we and our ad partners use data from "
           "this device to choose and measure them? You can answer either way and keep playing.",
           UiLayout::at({0.5f, 0.45f}, {1060, 300}), 36);
-  addButton(w, panel, dialog, "AcceptButton", "Accept", "Accept", UiLayout::at({0.3f, 1}, {380, 110}, {0, -50}, {0.5f, 1}),
-            {0.22f, 0.74f, 0.33f, 1});
+  addButton(w, panel, dialog, "AcceptButton", "Accept", "Accept",
+            UiLayout::at({0.3f, 1}, {380, 110}, {0, -50}, {0.5f, 1}), {0.22f, 0.74f, 0.33f, 1});
   addButton(w, panel, dialog, "DeclineButton", "Decline", "Decline",
             UiLayout::at({0.7f, 1}, {380, 110}, {0, -50}, {0.5f, 1}), {0.72f, 0.75f, 0.82f, 1});
   addButton(w, panel, dialog, "CloseButton", "X", "Close", UiLayout::at({1, 0}, {90, 90}, {-20, 20}, {1, 0}),
@@ -209,9 +224,15 @@ bool LocalConsentSdk::showForm(std::function<void(const Error*)> onDismissed, Er
 
 // --- dialog ---------------------------------------------------------------------------------------
 
-void ConsentDialog::Accept() { finish("accepted"); }
-void ConsentDialog::Decline() { finish("declined"); }
-void ConsentDialog::Close() { finish(nullptr); }
+void ConsentDialog::Accept() {
+  finish("accepted");
+}
+void ConsentDialog::Decline() {
+  finish("declined");
+}
+void ConsentDialog::Close() {
+  finish(nullptr);
+}
 
 void ConsentDialog::finish(const char* answer) {
   if (!sdk_ || sdkLife_.expired()) return;

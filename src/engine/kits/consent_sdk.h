@@ -2,8 +2,8 @@
 // Our own user-consent SDK. It decides whether consent is required (inside the European Economic Area, or as
 // the debug geography says for a listed test device), offers a consent form shown as an in-game dialog, and
 // keeps the player's answer in its own small file in the data folder (consent.json), apart from the saved
-// progress. Either answer, accept or decline, counts as consent obtained; closing the dialog leaves the status
-// as it was. Every callback runs on the main thread.
+// progress. Either answer, accept or decline, counts as consent obtained; closing the dialog leaves the
+// status as it was. Every callback runs on the main thread.
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,7 +24,9 @@ class ConsentDialog : public Component {
   void Decline();
   void Close();
   static void reflect(Reflect<ConsentDialog>& r) {
-    r.op("Accept", &ConsentDialog::Accept).op("Decline", &ConsentDialog::Decline).op("Close", &ConsentDialog::Close);
+    r.op("Accept", &ConsentDialog::Accept)
+        .op("Decline", &ConsentDialog::Decline)
+        .op("Close", &ConsentDialog::Close);
   }
 
  private:
@@ -50,7 +52,8 @@ class LocalConsentSdk final : public ConsentSdk {
   explicit LocalConsentSdk(Options options);
   ~LocalConsentSdk() override;
 
-  void requestConsentInfoUpdate(const RequestParameters& params, std::function<void(const Error*)> done) override;
+  void requestConsentInfoUpdate(const RequestParameters& params,
+                                std::function<void(const Error*)> done) override;
   bool isConsentFormAvailable() const override;
   void loadConsentForm(std::function<void(std::shared_ptr<Form>, const Error*)> done) override;
   Status consentStatus() const override;

@@ -11,9 +11,9 @@ namespace rumble {
 class World;
 
 struct ServiceOptions {
-  World* world = nullptr;   // where the ads and the consent form are shown
-  std::string dataDir;      // remote_config.json and consent.json live here; empty: nothing is kept
-  std::string configUrl;    // remote configuration endpoint; empty: offline
+  World* world = nullptr;  // where the ads and the consent form are shown
+  std::string dataDir;     // remote_config.json and consent.json live here; empty: nothing is kept
+  std::string configUrl;   // remote configuration endpoint; empty: offline
   std::string packageIdentifier = "com.korvane.streetrumble";
   std::string storeHost = "https://play.google.com";
   // The advertising manager's current fields; the app wires it to the game's manager.

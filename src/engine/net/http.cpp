@@ -16,7 +16,8 @@ namespace rumble::net {
 namespace {
 
 std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
 }
 
@@ -48,7 +49,8 @@ bool isLoopbackHost(const std::string& host) {
   // A plain dotted quad in 127.0.0.0/8; names that merely start with "127." do not count.
   int parts[4];
   char tail = 0;
-  if (std::sscanf(host.c_str(), "%d.%d.%d.%d%c", &parts[0], &parts[1], &parts[2], &parts[3], &tail) != 4) return false;
+  if (std::sscanf(host.c_str(), "%d.%d.%d.%d%c", &parts[0], &parts[1], &parts[2], &parts[3], &tail) != 4)
+    return false;
   for (int p : parts)
     if (p < 0 || p > 255) return false;
   for (char c : host)
@@ -101,7 +103,8 @@ bool isAllowedUrl(const std::string& url, std::string* why) {
   if (url.empty()) return fail("empty address");
   if (!parseUrl(url, p)) return fail("not a valid address");
   if (p.scheme == "https") return true;
-  if (p.scheme == "http") return isLoopbackHost(p.host) ? true : fail("plain http is allowed only for loopback hosts");
+  if (p.scheme == "http")
+    return isLoopbackHost(p.host) ? true : fail("plain http is allowed only for loopback hosts");
   return fail("scheme '" + p.scheme + "' is not allowed");
 }
 

@@ -26,10 +26,10 @@ struct HttpRules {
 };
 
 struct HttpResult {
-  bool ok = false;      // the transfer completed with a 2xx status and the body is within the cap
-  long status = 0;      // HTTP status of the last hop, 0 when none arrived
+  bool ok = false;  // the transfer completed with a 2xx status and the body is within the cap
+  long status = 0;  // HTTP status of the last hop, 0 when none arrived
   std::string body;
-  std::string error;    // why it failed, for the log
+  std::string error;  // why it failed, for the log
 };
 
 // True for https addresses, and for http ones whose host is a loopback address (127.0.0.0/8, ::1,

@@ -68,7 +68,9 @@ int HttpRemoteConfig::addFetchCompleted(std::function<void(const Response&)> han
   return id;
 }
 
-void HttpRemoteConfig::removeFetchCompleted(int id) { core_->handlers.erase(id); }
+void HttpRemoteConfig::removeFetchCompleted(int id) {
+  core_->handlers.erase(id);
+}
 
 void HttpRemoteConfig::fetch() {
   std::weak_ptr<Core> weak = core_;
@@ -90,7 +92,8 @@ void HttpRemoteConfig::complete(const net::HttpResult& result) {
   if (!result.ok) {
     response.status = "failed: " + result.error;
     // Offline is the normal state of a build without an endpoint; only a real failure is worth a warning.
-    if (worker_) logWarning("remote config: fetch failed (" + result.error + "), keeping the values there were");
+    if (worker_)
+      logWarning("remote config: fetch failed (" + result.error + "), keeping the values there were");
   } else {
     std::map<std::string, Value> fresh;
     std::string why;

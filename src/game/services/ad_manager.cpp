@@ -10,7 +10,9 @@ Ref<AdMAnagerRemote>& AdMAnagerRemote::instanceRef() {
   return kept;
 }
 
-AdMAnagerRemote* AdMAnagerRemote::instance() { return instanceRef().get(); }
+AdMAnagerRemote* AdMAnagerRemote::instance() {
+  return instanceRef().get();
+}
 
 void AdMAnagerRemote::awake() {
   if (!instance()) {
@@ -18,9 +20,10 @@ void AdMAnagerRemote::awake() {
     world().dontDestroyOnLoad(gameObject());
     registeredWith_ = &Services::remoteConfig();
     // The handler may outlive us inside the service; the life token makes it a no-op then.
-    fetchHandlerId_ = registeredWith_->addFetchCompleted([life = lifeToken(), this](const RemoteConfig::Response& r) {
-      if (!life.expired()) onConfigFetched(r);
-    });
+    fetchHandlerId_ =
+        registeredWith_->addFetchCompleted([life = lifeToken(), this](const RemoteConfig::Response& r) {
+          if (!life.expired()) onConfigFetched(r);
+        });
   } else {
     world().destroy(gameObject());
   }
@@ -70,7 +73,9 @@ void AdMAnagerRemote::showRewardedVideo() {
   });
 }
 
-void AdMAnagerRemote::onInterstitialClosed() { logError("interstitialclosed..."); }
+void AdMAnagerRemote::onInterstitialClosed() {
+  logError("interstitialclosed...");
+}
 
 void AdMAnagerRemote::onRewardedClosed(bool completed, const std::string& advertiser) {
   logInfo("Closed rewarded from: " + advertiser + " -> Completed " + (completed ? "True" : "False"));

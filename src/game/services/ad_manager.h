@@ -16,7 +16,8 @@ class AdMAnagerRemote : public Component {
   struct UserAttributes {};
   struct AppAttributes {};
 
-  // Ad unit identifiers, refreshed by every completed fetch; the kit's adapters copy them when it initialises.
+  // Ad unit identifiers, refreshed by every completed fetch; the kit's adapters copy them when it
+  // initialises.
   std::string BrisaBannerID;
   std::string BrisaInterstitialID;
   std::string BrisaRewaredID;

@@ -16,12 +16,12 @@ class InstallManager : public Component {
   struct UserAttributes {};
   struct AppAttributes {};
 
-  bool ic = true;              // the prompt is enabled ("appbool1")
-  Ref<GameObject> canvas;      // the prompt: the picture and the install button
-  Ref<GameObject> popup;       // the follow-up panel with yes and no
-  std::string url;             // the promoted app's picture ("icimage")
-  std::string url2;            // the promoted app's store page ("storeurl")
-  Ref<RawImage> icon;          // shows the downloaded picture
+  bool ic = true;          // the prompt is enabled ("appbool1")
+  Ref<GameObject> canvas;  // the prompt: the picture and the install button
+  Ref<GameObject> popup;   // the follow-up panel with yes and no
+  std::string url;         // the promoted app's picture ("icimage")
+  std::string url2;        // the promoted app's store page ("storeurl")
+  Ref<RawImage> icon;      // shows the downloaded picture
 
   static constexpr const char* kInstalledKey = "ins";
 

@@ -12,9 +12,10 @@ void UmpManager::start() {
   request.tagForUnderAgeOfConsent = false;
   request.debugSettings = debugSettings;
   // The SDK may answer after this scene is gone; the life token drops such late answers.
-  Services::consent().requestConsentInfoUpdate(request, [life = lifeToken(), this](const ConsentSdk::Error* error) {
-    if (!life.expired()) onConsentInfoUpdated(error);
-  });
+  Services::consent().requestConsentInfoUpdate(request,
+                                               [life = lifeToken(), this](const ConsentSdk::Error* error) {
+                                                 if (!life.expired()) onConsentInfoUpdated(error);
+                                               });
 }
 
 void UmpManager::onConsentInfoUpdated(const ConsentSdk::Error* error) {

@@ -1,10 +1,11 @@
 // The house-ads mediation kit: adapters configured once at initialisation, the waterfall between Brisa and
 // Corvo, the consent gate, and the overlay that shows banners, interstitials and rewarded videos.
+#include "engine/kits/ads_kit.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "engine/kits/ads_kit.h"
 #include "platform/world.h"
 
 namespace rumble {
@@ -55,7 +56,9 @@ struct WaterfallCase {
   AdNetworkIds ids;
   std::optional<std::string> network;  // who serves the rewarded video, none when nobody can
 };
-void PrintTo(const WaterfallCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WaterfallCase& c, std::ostream* os) {
+  *os << c.name;
+}
 struct Waterfall : AdsKitTest, ::testing::WithParamInterface<WaterfallCase> {};
 
 TEST_P(Waterfall, ServesOnlyWithAUnitIdAndCorvoOnlyWithItsAppId) {
@@ -69,12 +72,14 @@ TEST_P(Waterfall, ServesOnlyWithAUnitIdAndCorvoOnlyWithItsAppId) {
   EXPECT_EQ(servedBy, GetParam().network);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Waterfall,
-                         ::testing::Values(WaterfallCase{"BrisaFirst", allIds(), "Brisa"},
-                                           WaterfallCase{"CorvoWhenBrisaHasNoUnit", {"", "", "", "c-app", "", "", "c-rew"}, "Corvo"},
-                                           WaterfallCase{"CorvoNeedsItsAppId", {"", "", "", "", "c-ban", "c-int", "c-rew"}, std::nullopt},
-                                           WaterfallCase{"NothingConfigured", {}, std::nullopt}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Waterfall,
+    ::testing::Values(
+        WaterfallCase{"BrisaFirst", allIds(), "Brisa"},
+        WaterfallCase{"CorvoWhenBrisaHasNoUnit", {"", "", "", "c-app", "", "", "c-rew"}, "Corvo"},
+        WaterfallCase{"CorvoNeedsItsAppId", {"", "", "", "", "c-ban", "c-int", "c-rew"}, std::nullopt},
+        WaterfallCase{"NothingConfigured", {}, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AdsKitTest, RequestsItCannotServeShowNothingAndCallNothingBack) {
   int calls = 0;
@@ -139,11 +144,13 @@ TEST_F(AdsKitTest, InterstitialClosesByItsCloseButtonAndCallsBackOnce) {
 struct VideoCase {
   const char* name;
   float timeScale;
-  int frames;                 // of 1/60 s real time before the action
-  const char* action;         // "" (just wait), "Close" or "Finish", called by name
+  int frames;          // of 1/60 s real time before the action
+  const char* action;  // "" (just wait), "Close" or "Finish", called by name
   std::optional<bool> completed;
 };
-void PrintTo(const VideoCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const VideoCase& c, std::ostream* os) {
+  *os << c.name;
+}
 struct Video : AdsKitTest, ::testing::WithParamInterface<VideoCase> {};
 
 TEST_P(Video, EndsWatchedAfterFiveSecondsOfRealTimeOrEarlyByClose) {

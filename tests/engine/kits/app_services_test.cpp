@@ -1,11 +1,12 @@
 // Application services: links handed to the opener as one argument and never through a shell, the quit flag,
 // and picture downloads from a real server on 127.0.0.1.
+#include "engine/kits/app_services.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <fstream>
 
-#include "engine/kits/app_services.h"
 #include "engine/net/picture.h"
 #include "engine/net/test_support.h"
 
@@ -67,7 +68,9 @@ TEST_F(AppServicesTest, WebLinkReachesTheOpenerAsExactlyOneArgument) {
 struct RefusedLink {
   const char* url;
 };
-void PrintTo(const RefusedLink& c, std::ostream* os) { *os << '"' << c.url << '"'; }
+void PrintTo(const RefusedLink& c, std::ostream* os) {
+  *os << '"' << c.url << '"';
+}
 struct LinkRefused : AppServicesTest, ::testing::WithParamInterface<RefusedLink> {};
 TEST_P(LinkRefused, WithOneWarningAndNothingStarted) {
   LogCapture log;
@@ -78,8 +81,10 @@ TEST_P(LinkRefused, WithOneWarningAndNothingStarted) {
 INSTANTIATE_TEST_SUITE_P(Cases, LinkRefused,
                          ::testing::Values(RefusedLink{""}, RefusedLink{"file:///etc/passwd"},
                                            RefusedLink{"javascript:alert(1)"}, RefusedLink{"--help"},
-                                           RefusedLink{"ftp://example.com/x"}, RefusedLink{"market://details?id=x"},
-                                           RefusedLink{"https://exa mple.com"}, RefusedLink{"https://example.com/\n-x"}));
+                                           RefusedLink{"ftp://example.com/x"},
+                                           RefusedLink{"market://details?id=x"},
+                                           RefusedLink{"https://exa mple.com"},
+                                           RefusedLink{"https://example.com/\n-x"}));
 
 TEST_F(AppServicesTest, MissingOpenerIsOneWarningAndFalse) {
   DesktopAppServices::Options o;
@@ -93,9 +98,11 @@ TEST_F(AppServicesTest, MissingOpenerIsOneWarningAndFalse) {
 struct PictureCase {
   const char* name;
   std::function<void(nettest::TestHttpServer&)> setup;  // serves "/icon"
-  int width;  // 0: the placeholder
+  int width;                                            // 0: the placeholder
 };
-void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PictureCase& c, std::ostream* os) {
+  *os << c.name;
+}
 struct PictureDownload : AppServicesTest, ::testing::WithParamInterface<PictureCase> {};
 
 std::string hugeHeaderPng() {
@@ -132,20 +139,39 @@ TEST_P(PictureDownload, GivesThePictureOrThePlaceholderWithOneWarning) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PictureDownload,
-    ::testing::Values(
-        PictureCase{"Valid", [](auto& s) { s.route("/icon", {200, nettest::makePng(48, 32)}); }, 48},
-        PictureCase{"Truncated", [](auto& s) { s.route("/icon", {200, nettest::makePng(48, 48).substr(0, 70)}); }, 0},
-        PictureCase{"HugeInItsHeader", [](auto& s) { s.route("/icon", {200, hugeHeaderPng()}); }, 0},
-        PictureCase{"NotAPicture", [](auto& s) { s.route("/icon", {200, "<html>hello</html>"}); }, 0},
-        PictureCase{"TooLarge",
-                    [](auto& s) { s.route("/icon", {200, std::string(net::kMaxPictureBytes + 10, 'x')}); }, 0},
-        PictureCase{"TooLargeWithoutLength",
-                    [](auto& s) {
-                      s.route("/icon", {200, std::string(net::kMaxPictureBytes + 10, 'x'), {}, false});
-                    },
-                    0},
-        PictureCase{"NotFound", [](auto&) {}, 0},
-        PictureCase{"ServerDown", [](auto& s) { s.stop(); }, 0}),
+    ::testing::Values(PictureCase{"Valid",
+                                  [](auto& s) {
+                                    s.route("/icon", {200, nettest::makePng(48, 32)});
+                                  },
+                                  48},
+                      PictureCase{"Truncated",
+                                  [](auto& s) {
+                                    s.route("/icon", {200, nettest::makePng(48, 48).substr(0, 70)});
+                                  },
+                                  0},
+                      PictureCase{"HugeInItsHeader",
+                                  [](auto& s) {
+                                    s.route("/icon", {200, hugeHeaderPng()});
+                                  },
+                                  0},
+                      PictureCase{"NotAPicture",
+                                  [](auto& s) {
+                                    s.route("/icon", {200, "<html>hello</html>"});
+                                  },
+                                  0},
+                      PictureCase{"TooLarge",
+                                  [](auto& s) {
+                                    s.route("/icon", {200, std::string(net::kMaxPictureBytes + 10, 'x')});
+                                  },
+                                  0},
+                      PictureCase{
+                          "TooLargeWithoutLength",
+                          [](auto& s) {
+                            s.route("/icon", {200, std::string(net::kMaxPictureBytes + 10, 'x'), {}, false});
+                          },
+                          0},
+                      PictureCase{"NotFound", [](auto&) {}, 0},
+                      PictureCase{"ServerDown", [](auto& s) { s.stop(); }, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppServicesTest, AddressThatIsNotAllowedGivesThePlaceholder) {

@@ -1,10 +1,12 @@
-// Our consent SDK: how it decides the status, its form shown as a dialog, and the answer kept in its own file.
+// Our consent SDK: how it decides the status, its form shown as a dialog, and the answer kept in its own
+// file.
+#include "engine/kits/consent_sdk.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <optional>
 
-#include "engine/kits/consent_sdk.h"
 #include "engine/net/http.h"
 #include "engine/net/test_support.h"
 #include "platform/world.h"
@@ -34,7 +36,8 @@ struct ConsentTest : ::testing::Test {
     o.inEea = inEea;
     return std::make_unique<LocalConsentSdk>(o);
   }
-  static ConsentSdk::RequestParameters request(Geo geo, std::vector<std::string> ids = {kDevice}, bool underAge = false) {
+  static ConsentSdk::RequestParameters request(Geo geo, std::vector<std::string> ids = {kDevice},
+                                               bool underAge = false) {
     ConsentSdk::RequestParameters p;
     p.tagForUnderAgeOfConsent = underAge;
     p.debugSettings.geography = geo;
@@ -67,7 +70,9 @@ struct StatusCase {
   Status status;
   bool formAvailable;
 };
-void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StatusCase& c, std::ostream* os) {
+  *os << c.name;
+}
 struct ConsentStatus : ConsentTest, ::testing::WithParamInterface<StatusCase> {};
 
 TEST_P(ConsentStatus, IsDecidedByWhereThePlayerIsAndTheDebugSettings) {
@@ -83,23 +88,27 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ConsentStatus,
     ::testing::Values(
         StatusCase{"DebugEeaOnTheTestDevice", false, ConsentTest::request(Geo::EEA), Status::Required, true},
-        StatusCase{"DebugNotEeaOnTheTestDevice", true, ConsentTest::request(Geo::NotEEA), Status::NotRequired, true},
-        StatusCase{"DebugIgnoredOnAnotherDevice", false, ConsentTest::request(Geo::EEA, {"OTHER"}), Status::NotRequired,
+        StatusCase{"DebugNotEeaOnTheTestDevice", true, ConsentTest::request(Geo::NotEEA), Status::NotRequired,
                    true},
-        StatusCase{"InsideTheEeaWithoutDebugging", true, ConsentTest::request(Geo::Disabled), Status::Required, true},
-        StatusCase{"OutsideTheEeaWithoutDebugging", false, ConsentTest::request(Geo::Disabled), Status::NotRequired,
-                   true},
+        StatusCase{"DebugIgnoredOnAnotherDevice", false, ConsentTest::request(Geo::EEA, {"OTHER"}),
+                   Status::NotRequired, true},
+        StatusCase{"InsideTheEeaWithoutDebugging", true, ConsentTest::request(Geo::Disabled),
+                   Status::Required, true},
+        StatusCase{"OutsideTheEeaWithoutDebugging", false, ConsentTest::request(Geo::Disabled),
+                   Status::NotRequired, true},
         StatusCase{"UnderAgeIsOfferedNoForm", false, ConsentTest::request(Geo::EEA, {kDevice}, true),
                    Status::NotRequired, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct AnswerCase {
   const char* name;
-  const char* button;            // pressed on the dialog
+  const char* button;  // pressed on the dialog
   Status after;
-  const char* kept;              // answer kept in the file, "" for none
+  const char* kept;  // answer kept in the file, "" for none
 };
-void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+  *os << c.name;
+}
 struct ConsentAnswer : ConsentTest, ::testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(ConsentAnswer, EitherAnswerObtainsConsentAndIsKeptWhileClosingChangesNothing) {
@@ -135,7 +144,8 @@ TEST_P(ConsentAnswer, EitherAnswerObtainsConsentAndIsKeptWhileClosingChangesNoth
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConsentAnswer,
                          ::testing::Values(AnswerCase{"Accept", "AcceptButton", Status::Obtained, "accepted"},
-                                           AnswerCase{"Decline", "DeclineButton", Status::Obtained, "declined"},
+                                           AnswerCase{"Decline", "DeclineButton", Status::Obtained,
+                                                      "declined"},
                                            AnswerCase{"Close", "CloseButton", Status::Required, ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,9 +1,10 @@
 // The real services installed together: the ads kit serves only once the consent SDK allows it.
+#include "engine/kits/install.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/kits/app_services.h"
 #include "engine/kits/consent_sdk.h"
-#include "engine/kits/install.h"
 #include "engine/net/test_support.h"
 #include "platform/world.h"
 
@@ -49,7 +50,8 @@ TEST(InstallServices, AdsWaitForConsentObtainedOrNotRequired) {
     EXPECT_EQ(world.find(HouseAdsKit::kOverlayName), nullptr) << "required and not yet answered";
 
     std::shared_ptr<ConsentSdk::Form> form;
-    consent->loadConsentForm([&](std::shared_ptr<ConsentSdk::Form> f, const ConsentSdk::Error*) { form = f; });
+    consent->loadConsentForm(
+        [&](std::shared_ptr<ConsentSdk::Form> f, const ConsentSdk::Error*) { form = f; });
     world.frame(1.0 / 60);
     ASSERT_TRUE(form);
     form->show([](const ConsentSdk::Error*) {});

@@ -1,9 +1,10 @@
 // Decoding outside pictures: the header is checked first, and anything doubtful is refused.
+#include "engine/net/picture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "engine/net/picture.h"
 #include "engine/net/test_support.h"
 
 namespace rumble {
@@ -45,7 +46,9 @@ struct Bad {
   const char* name;
   std::string bytes;
 };
-void PrintTo(const Bad& b, std::ostream* os) { *os << b.name; }
+void PrintTo(const Bad& b, std::ostream* os) {
+  *os << b.name;
+}
 struct PictureRefused : ::testing::TestWithParam<Bad> {};
 TEST_P(PictureRefused, GivesNullAndAReason) {
   std::string why;

@@ -1,12 +1,13 @@
 // The remote configuration service against a real HTTP server on 127.0.0.1: good answers, every kind of bad
 // one, and the saved copy that answers reads before this run's fetch completes.
+#include "engine/net/remote_config.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <memory>
 
 #include "engine/net/http.h"
-#include "engine/net/remote_config.h"
 #include "engine/net/test_support.h"
 
 namespace rumble {
@@ -77,13 +78,16 @@ struct BadCase {
   std::function<void(TestHttpServer&)> setup;  // routes "/config" (or stops the server)
   long timeoutMs;
 };
-void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 struct RemoteConfigBadAnswer : RemoteConfigTest, ::testing::WithParamInterface<BadCase> {};
 
 TEST_P(RemoteConfigBadAnswer, KeepsTheValuesThereWereWithOneWarning) {
   // Values from an earlier run.
-  ASSERT_TRUE(net::writeFileAtomically(dir + "/remote_config.json", R"({"CorvoAppID":"old-app","appbool1":true})"));
+  ASSERT_TRUE(
+      net::writeFileAtomically(dir + "/remote_config.json", R"({"CorvoAppID":"old-app","appbool1":true})"));
   GetParam().setup(server);
   auto rc = make(server.url("/config"), GetParam().timeoutMs);
   LogCapture log;
@@ -104,23 +108,47 @@ const std::string kBig(70 * 1024, ' ');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RemoteConfigBadAnswer,
-    ::testing::Values(
-        BadCase{"ServerDown", [](TestHttpServer& s) { s.stop(); }, 3000},
-        BadCase{"SlowerThanTimeout", [](TestHttpServer& s) { s.route("/config", {200, "{}", {}, true, 3000}); }, 300},
-        BadCase{"GarbageBody", [](TestHttpServer& s) { s.route("/config", {200, "<html>oops"}); }, 3000},
-        BadCase{"NotAnObject", [](TestHttpServer& s) { s.route("/config", {200, R"(["a","b"])"}); }, 3000},
-        BadCase{"ServerError", [](TestHttpServer& s) { s.route("/config", {500, "{}"}); }, 3000},
-        BadCase{"OversizedWithLength",
-                [](TestHttpServer& s) { s.route("/config", {200, "{\"k\":\"" + kBig + "\"}"}); }, 3000},
-        BadCase{"OversizedWithoutLength",
-                [](TestHttpServer& s) { s.route("/config", {200, "{\"k\":\"" + kBig + "\"}", {}, false}); }, 3000},
-        BadCase{"RedirectToFile",
-                [](TestHttpServer& s) { s.route("/config", {302, "", {{"Location", "file:///etc/passwd"}}}); }, 3000},
-        BadCase{"RedirectToPlainHttpElsewhere",
-                [](TestHttpServer& s) {
-                  s.route("/config", {302, "", {{"Location", "http://example.com/config"}}});
-                },
-                3000}),
+    ::testing::Values(BadCase{"ServerDown", [](TestHttpServer& s) { s.stop(); }, 3000},
+                      BadCase{"SlowerThanTimeout",
+                              [](TestHttpServer& s) {
+                                s.route("/config", {200, "{}", {}, true, 3000});
+                              },
+                              300},
+                      BadCase{"GarbageBody",
+                              [](TestHttpServer& s) {
+                                s.route("/config", {200, "<html>oops"});
+                              },
+                              3000},
+                      BadCase{"NotAnObject",
+                              [](TestHttpServer& s) {
+                                s.route("/config", {200, R"(["a","b"])"});
+                              },
+                              3000},
+                      BadCase{"ServerError",
+                              [](TestHttpServer& s) {
+                                s.route("/config", {500, "{}"});
+                              },
+                              3000},
+                      BadCase{"OversizedWithLength",
+                              [](TestHttpServer& s) {
+                                s.route("/config", {200, "{\"k\":\"" + kBig + "\"}"});
+                              },
+                              3000},
+                      BadCase{"OversizedWithoutLength",
+                              [](TestHttpServer& s) {
+                                s.route("/config", {200, "{\"k\":\"" + kBig + "\"}", {}, false});
+                              },
+                              3000},
+                      BadCase{"RedirectToFile",
+                              [](TestHttpServer& s) {
+                                s.route("/config", {302, "", {{"Location", "file:///etc/passwd"}}});
+                              },
+                              3000},
+                      BadCase{"RedirectToPlainHttpElsewhere",
+                              [](TestHttpServer& s) {
+                                s.route("/config", {302, "", {{"Location", "http://example.com/config"}}});
+                              },
+                              3000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RemoteConfigTest, RedirectWithinLoopbackIsFollowed) {
@@ -134,7 +162,8 @@ TEST_F(RemoteConfigTest, RedirectWithinLoopbackIsFollowed) {
 }
 
 TEST_F(RemoteConfigTest, WrongTypeForAKeyKeepsItsValueWhileTheOthersUpdate) {
-  ASSERT_TRUE(net::writeFileAtomically(dir + "/remote_config.json", R"({"storeurl":"https://a","icimage":"x"})"));
+  ASSERT_TRUE(
+      net::writeFileAtomically(dir + "/remote_config.json", R"({"storeurl":"https://a","icimage":"x"})"));
   server.route("/config", {200, R"({"storeurl":42,"icimage":"y","appbool1":false,"gone":null})"});
   auto rc = make(server.url("/config"));
   LogCapture log;
@@ -159,9 +188,7 @@ TEST_F(RemoteConfigTest, AKeyMissingFromANewAnswerIsGone) {
 }
 
 TEST_F(RemoteConfigTest, BrokenSavedCopyIsIgnoredWithOneWarning) {
-  {
-    std::ofstream(dir + "/remote_config.json") << "{not json";
-  }
+  { std::ofstream(dir + "/remote_config.json") << "{not json"; }
   LogCapture log;
   auto rc = make("");
   EXPECT_EQ(rc->getString("storeurl", "d"), "d");
@@ -183,29 +210,25 @@ struct UrlCase {
   const char* url;
   bool allowed;
 };
-void PrintTo(const UrlCase& c, std::ostream* os) { *os << c.url; }
+void PrintTo(const UrlCase& c, std::ostream* os) {
+  *os << c.url;
+}
 struct UrlRules : ::testing::TestWithParam<UrlCase> {};
 TEST_P(UrlRules, HttpsEverywhereAndPlainHttpOnlyOnLoopback) {
   std::string why;
   EXPECT_EQ(net::isAllowedUrl(GetParam().url, &why), GetParam().allowed) << why;
 }
-INSTANTIATE_TEST_SUITE_P(Cases, UrlRules,
-                         ::testing::Values(UrlCase{"https://config.example.com/v1", true},
-                                           UrlCase{"HTTPS://CONFIG.EXAMPLE.COM/", true},
-                                           UrlCase{"http://127.0.0.1:8080/c", true},
-                                           UrlCase{"http://127.44.0.9/c", true},
-                                           UrlCase{"http://localhost:1/c", true},
-                                           UrlCase{"http://[::1]:9/c", true},
-                                           UrlCase{"http://example.com/c", false},
-                                           UrlCase{"http://127.0.0.1.example.com/c", false},
-                                           UrlCase{"http://128.0.0.1/c", false},
-                                           UrlCase{"http://10.0.0.1/c", false},
-                                           UrlCase{"file:///etc/passwd", false},
-                                           UrlCase{"ftp://127.0.0.1/x", false},
-                                           UrlCase{"javascript:alert(1)", false},
-                                           UrlCase{"https://exa mple.com/", false},
-                                           UrlCase{"https://example.com/\n", false},
-                                           UrlCase{"", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UrlRules,
+    ::testing::Values(UrlCase{"https://config.example.com/v1", true},
+                      UrlCase{"HTTPS://CONFIG.EXAMPLE.COM/", true}, UrlCase{"http://127.0.0.1:8080/c", true},
+                      UrlCase{"http://127.44.0.9/c", true}, UrlCase{"http://localhost:1/c", true},
+                      UrlCase{"http://[::1]:9/c", true}, UrlCase{"http://example.com/c", false},
+                      UrlCase{"http://127.0.0.1.example.com/c", false}, UrlCase{"http://128.0.0.1/c", false},
+                      UrlCase{"http://10.0.0.1/c", false}, UrlCase{"file:///etc/passwd", false},
+                      UrlCase{"ftp://127.0.0.1/x", false}, UrlCase{"javascript:alert(1)", false},
+                      UrlCase{"https://exa mple.com/", false}, UrlCase{"https://example.com/\n", false},
+                      UrlCase{"", false}));
 
 }  // namespace
 }  // namespace rumble

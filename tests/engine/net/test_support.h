@@ -81,7 +81,9 @@ class TestHttpServer {
     routes_[path] = std::move(reply);
   }
   int port() const { return port_; }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
   int hits(const std::string& path) const {
     std::lock_guard lock(mu_);
     auto it = hits_.find(path);
@@ -218,7 +220,9 @@ inline std::string makePng(int w, int h, unsigned char r = 200, unsigned char g 
   }
   std::string out;
   stbi_write_png_to_func(
-      [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
+      [](void* ctx, void* data, int size) {
+        static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size);
+      },
       &out, w, h, 4, px.data(), w * 4);
   return out;
 }

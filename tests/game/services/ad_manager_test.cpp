@@ -1,5 +1,7 @@
 // The advertising manager against a real remote configuration service fetching from 127.0.0.1: the seven
 // identifiers, the single kept manager, and the four requests it passes to the ads kit.
+#include "game/services/ad_manager.h"
+
 #include <gtest/gtest.h>
 
 #include "content/scenes.h"
@@ -7,7 +9,6 @@
 #include "engine/kits/ads_kit.h"
 #include "engine/net/remote_config.h"
 #include "engine/net/test_support.h"
-#include "game/services/ad_manager.h"
 #include "game/services/fakes.h"
 
 namespace rumble {
@@ -147,7 +148,8 @@ TEST_F(AdManagerTest, EachOperationIsOneErrorLineAndOneKitRequest) {
   m->hideBanner();
   m->showInterstitial();
   m->showRewardedVideo();
-  EXPECT_EQ(ads->requests, (std::vector<std::string>{"banner:top:standard", "hide", "interstitial", "video"}));
+  EXPECT_EQ(ads->requests,
+            (std::vector<std::string>{"banner:top:standard", "hide", "interstitial", "video"}));
   EXPECT_EQ(log.lines(LogLevel::Error).size(), 4u);
   EXPECT_TRUE(log.contains("banner is showed now...", LogLevel::Error));
   EXPECT_TRUE(log.contains("banner is hided now...", LogLevel::Error));
@@ -163,7 +165,9 @@ struct RewardCase {
   bool completed;
   const char* line;
 };
-void PrintTo(const RewardCase& c, std::ostream* os) { *os << (c.completed ? "Watched" : "ClosedEarly"); }
+void PrintTo(const RewardCase& c, std::ostream* os) {
+  *os << (c.completed ? "Watched" : "ClosedEarly");
+}
 struct RewardedVideo : AdManagerTest, ::testing::WithParamInterface<RewardCase> {};
 
 TEST_P(RewardedVideo, IsOnlyLoggedAndGrantsNothing) {
@@ -185,7 +189,8 @@ TEST_P(RewardedVideo, IsOnlyLoggedAndGrantsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RewardedVideo,
                          ::testing::Values(RewardCase{true, "Closed rewarded from: Brisa -> Completed True"},
-                                           RewardCase{false, "Closed rewarded from: Brisa -> Completed False"}));
+                                           RewardCase{false,
+                                                      "Closed rewarded from: Brisa -> Completed False"}));
 
 // With the real kit: its adapters take the manager's identifiers as they stand when the first fetch
 // completes, and later fetches reach only the fields.

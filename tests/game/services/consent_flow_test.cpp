@@ -73,7 +73,9 @@ struct FlowCase {
   int loads, shows, errorLines;
   bool formKept;
 };
-void PrintTo(const FlowCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FlowCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 struct ConsentFlow : ::testing::TestWithParam<FlowCase> {
   World world;
@@ -81,7 +83,8 @@ struct ConsentFlow : ::testing::TestWithParam<FlowCase> {
   void SetUp() override {
     Services::reset();
     Services::setConsent(sdk);
-    world.registerScene("MenuScene", [](World& w) { w.createObject("UmpManager").addComponent<UmpManager>(); });
+    world.registerScene("MenuScene",
+                        [](World& w) { w.createObject("UmpManager").addComponent<UmpManager>(); });
     world.registerScene("Other", [](World&) {});
   }
   void TearDown() override { Services::reset(); }
@@ -108,26 +111,33 @@ TEST_P(ConsentFlow, RunsAsThePlayerAndTheSdkDecide) {
   EXPECT_EQ(ump->form() != nullptr, GetParam().formKept);
 }
 
-ConsentSdk::Error err(const char* m) { return {7, m}; }
+ConsentSdk::Error err(const char* m) {
+  return {7, m};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConsentFlow,
     ::testing::Values(
-        FlowCase{"NotRequiredLoadsButNeverShows", [](auto& s) { s.statusAtLoad = {Status::NotRequired}; }, 1, 0, 0,
-                 true},
+        FlowCase{"NotRequiredLoadsButNeverShows", [](auto& s) { s.statusAtLoad = {Status::NotRequired}; }, 1,
+                 0, 0, true},
         FlowCase{"ClosedWhileRequiredIsShownAgainEachTime",
                  [](auto& s) {
                    s.statusAtLoad = {Status::Required, Status::Required, Status::Required, Status::Obtained};
                  },
                  4, 3, 0, true},
         FlowCase{"ConsentGivenLoadsOnceMoreAndStops",
-                 [](auto& s) { s.statusAtLoad = {Status::Required, Status::Obtained}; }, 2, 1, 0, true},
-        FlowCase{"NoFormAvailableStopsAfterTheUpdate", [](auto& s) { s.formAvailable = false; }, 0, 0, 0, false},
-        FlowCase{"UpdateErrorIsOneLineAndNoLoad", [](auto& s) { s.updateError = err("update failed"); }, 0, 0, 1,
+                 [](auto& s) {
+                   s.statusAtLoad = {Status::Required, Status::Obtained};
+                 },
+                 2, 1, 0, true},
+        FlowCase{"NoFormAvailableStopsAfterTheUpdate", [](auto& s) { s.formAvailable = false; }, 0, 0, 0,
                  false},
-        FlowCase{"LoadErrorIsOneLineAndNoShow", [](auto& s) { s.loadError = err("load failed"); }, 1, 0, 1, false},
-        FlowCase{"DismissErrorIsOneLineAndNoReload", [](auto& s) { s.dismissError = err("show failed"); }, 1, 1, 1,
-                 true}),
+        FlowCase{"UpdateErrorIsOneLineAndNoLoad", [](auto& s) { s.updateError = err("update failed"); }, 0, 0,
+                 1, false},
+        FlowCase{"LoadErrorIsOneLineAndNoShow", [](auto& s) { s.loadError = err("load failed"); }, 1, 0, 1,
+                 false},
+        FlowCase{"DismissErrorIsOneLineAndNoReload", [](auto& s) { s.dismissError = err("show failed"); }, 1,
+                 1, 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConsentFlow, ErrorLineIsTheSdkOwnText) {

@@ -70,7 +70,8 @@ class Ads final : public AdsKit {
 
 class FinishedDownload final : public Download {
  public:
-  explicit FinishedDownload(std::shared_ptr<const Picture> p, int framesLeft) : pic_(std::move(p)), left_(framesLeft) {}
+  explicit FinishedDownload(std::shared_ptr<const Picture> p, int framesLeft)
+      : pic_(std::move(p)), left_(framesLeft) {}
   bool done() const override { return left_-- <= 0; }
   bool ok() const override { return true; }
   std::shared_ptr<const Picture> picture() const override { return pic_; }

@@ -47,7 +47,9 @@ struct VisibilityCase {
   std::optional<int> ins;
   bool shown;
 };
-void PrintTo(const VisibilityCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const VisibilityCase& c, std::ostream* os) {
+  *os << c.name;
+}
 struct PromptVisibility : InstallPromptTest, ::testing::WithParamInterface<VisibilityCase> {};
 
 TEST_P(PromptVisibility, FollowsAppbool1AndTheSavedAnswerWhileThePictureIsAlwaysFetched) {
@@ -60,12 +62,14 @@ TEST_P(PromptVisibility, FollowsAppbool1AndTheSavedAnswerWhileThePictureIsAlways
     EXPECT_EQ(promptShown(), GetParam().shown);
     EXPECT_FALSE(popupShown());
   }
-  EXPECT_EQ(app->downloads, (std::vector<std::string>{"https://cdn.example/icon.png", "https://cdn.example/icon.png"}));
+  EXPECT_EQ(app->downloads,
+            (std::vector<std::string>{"https://cdn.example/icon.png", "https://cdn.example/icon.png"}));
   EXPECT_EQ(config->fetches, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PromptVisibility,
-                         ::testing::Values(VisibilityCase{"FirstRunNoValues", std::nullopt, std::nullopt, true},
+                         ::testing::Values(VisibilityCase{"FirstRunNoValues", std::nullopt, std::nullopt,
+                                                          true},
                                            VisibilityCase{"Enabled", true, 0, true},
                                            VisibilityCase{"Appbool1False", false, 0, false},
                                            VisibilityCase{"AlreadyInstalled", true, 1, false},
@@ -126,7 +130,8 @@ TEST_F(InstallPromptTest, ChangedStoreUrlTakesEffectAtTheNextCreation) {
   o.endpoint = server.url("/config");
   o.dataDir = nettest::makeTempDir();
   // What the last run was told.
-  ASSERT_TRUE(net::writeFileAtomically(o.dataDir + "/remote_config.json", R"({"storeurl":"https://store.example/old"})"));
+  ASSERT_TRUE(net::writeFileAtomically(o.dataDir + "/remote_config.json",
+                                       R"({"storeurl":"https://store.example/old"})"));
   auto rc = std::make_shared<HttpRemoteConfig>(o);
   Services::setRemoteConfig(rc);
   server.route("/config", {200, R"({"storeurl":"https://store.example/new"})"});
@@ -137,7 +142,8 @@ TEST_F(InstallPromptTest, ChangedStoreUrlTakesEffectAtTheNextCreation) {
     return rc->getString("storeurl", "") == "https://store.example/new";
   }));
   ASSERT_TRUE(press("InstallPrompt/Card/InstallButton"));
-  EXPECT_EQ(app->opened.back(), "https://store.example/old") << "read at creation, before the fetch completed";
+  EXPECT_EQ(app->opened.back(), "https://store.example/old")
+      << "read at creation, before the fetch completed";
 
   ASSERT_TRUE(world->loadSceneNow("Other"));
   openMenu();
