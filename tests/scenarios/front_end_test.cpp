@@ -1,5 +1,8 @@
-// The front end end to end, through the real program: boot, shop, mission and level into the level scene.
+// The front end end to end, through the real program: boot, shop, mission and level into the level scene,
+// a win with the bot, and back to the menu with the next level open.
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "scenario_util.h"
 
@@ -10,33 +13,41 @@ std::string script(const char* name) {
   return readFile(std::filesystem::path(RUMBLE_SOURCE_DIR) / "tests/scenarios" / name);
 }
 
-bool has(const std::string& line, const std::string& part) {
-  return line.find(part) != std::string::npos;
-}
-
-TEST(FrontEndJourney, BuysAFighterPicksMissionAndLevelAndReachesTheLevel) {
+TEST(FrontEndJourney, BuysAFighterPlaysLevelOneWithTheBotAndFindsLevelTwoOpen) {
   TempDir d;
   const std::string text = script("front_end_journey.rumble");
   ASSERT_FALSE(text.empty());
   auto r = runScenario(text, {}, d.str());
   ASSERT_EQ(r.exitCode, 0) << r.log;
-  auto states = r.stateLines();
-  ASSERT_EQ(states.size(), 2u) << r.out;
-  // Leaving the menu for the loading screen carries the choices.
-  EXPECT_TRUE(has(states[0], "\"scene\":\"LoadingScene\"")) << states[0];
-  for (const auto& s : states) {
-    EXPECT_TRUE(has(s, "\"selectedCharacter\":1")) << s;
-    EXPECT_TRUE(has(s, "\"selectedMission\":1")) << s;
-    EXPECT_TRUE(has(s, "\"selectedLevel\":1")) << s;
-    EXPECT_TRUE(has(s, "\"P2\":1")) << s;
+  auto lines = r.stateLines();
+  ASSERT_EQ(lines.size(), 5u) << r.out;
+  std::vector<nlohmann::json> states;
+  for (const auto& l : lines) states.push_back(nlohmann::json::parse(l));
+  // Into the loading screen, then the level, with the choices the menu made.
+  EXPECT_EQ(states[0]["scene"], "LoadingScene");
+  EXPECT_EQ(states[1]["scene"], "GamePlay");
+  for (int i : {0, 1, 2}) {
+    EXPECT_EQ(states[i]["match"]["selectedCharacter"], 1) << lines[i];
+    EXPECT_EQ(states[i]["match"]["selectedMission"], 1) << lines[i];
+    EXPECT_EQ(states[i]["match"]["selectedLevel"], 1) << lines[i];
+    EXPECT_EQ(states[i]["saved"]["P2"], 1) << lines[i];
   }
-  EXPECT_TRUE(has(states[1], "\"scene\":\"GamePlay\"")) << states[1];
+  EXPECT_EQ(states[2]["GamePlay"]["screen"], "complete") << lines[2];
+  // Back in the menu: the level's coins are saved and the wallet shows exactly them.
+  const nlohmann::json& menu = states[3];
+  EXPECT_EQ(menu["scene"], "MenuScene");
+  EXPECT_EQ(menu["saved"]["currentLevel"], 2);
+  const int coins = menu["saved"]["TotalReward"];
+  EXPECT_GT(coins, 100) << "the level paid nothing";
+  EXPECT_NE(r.out.find("\"text\":\"$ " + std::to_string(coins) + "\""), std::string::npos) << r.out;
   // The menu's start line, at error level as the game writes it.
-  EXPECT_TRUE(r.logHas("E mission: 1")) << r.log;
-  // The purchase survives a restart.
+  EXPECT_EQ(r.logCount("E mission: 1"), 2) << r.log;
+
+  // The purchase and the unlock survive a restart.
   r = runScenario(
-      "wait 3.1\nexpect scene MenuScene\nexpect saved P2 1\nexpect saved TotalReward 100\nwait 2.1\n"
-      "expect MenuCanvas/WalletBox/Wallet text=$ 100\n",
+      "wait 3.1\nexpect scene MenuScene\nexpect saved P2 1\nexpect saved currentLevel 2\nwait 2.1\n"
+      "expect MenuCanvas/WalletBox/Wallet text=$ " +
+          std::to_string(coins) + "\n",
       {}, d.str());
   EXPECT_EQ(r.exitCode, 0) << r.log;
 }
