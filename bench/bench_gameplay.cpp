@@ -44,11 +44,13 @@ struct Sandbox {
     std::string list;
     for (int i = 0; i < opponents; ++i) {
       if (i) list += ",";
-      list += "{\"position\": [" + std::to_string(x(rng)) + ", 0, " + std::to_string(z(rng)) + "], \"health\": 60}";
+      list += "{\"position\": [" + std::to_string(x(rng)) + ", 0, " + std::to_string(z(rng)) +
+              "], \"health\": 60}";
     }
     std::ofstream(assets / "LevelDetails" / "lvl1.json")
         << R"({"type": "LevelDetails", "street": "streets/downtown", "player": {"position": [0, 0, 0]},
-              "enemies": [)" << list << R"(], "timer": 600, "reward": 10, "mainString": []})";
+              "enemies": [)"
+        << list << R"(], "timer": 600, "reward": 10, "mainString": []})";
     return assets.string();
   }
 };

@@ -13,11 +13,13 @@
 namespace rumble {
 namespace {
 
-constexpr float kReach = 1.25f;        // ground distance at which the fighter's blows land
-constexpr int kAttackEvery = 22;       // frames between attack buttons
-constexpr int kStuckAfter = 24;        // frames of pushing without moving before stepping aside
+constexpr float kReach = 1.25f;   // ground distance at which the fighter's blows land
+constexpr int kAttackEvery = 22;  // frames between attack buttons
+constexpr int kStuckAfter = 24;   // frames of pushing without moving before stepping aside
 
-Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
+Vec3 flat(Vec3 v) {
+  return {v.x, 0, v.z};
+}
 
 }  // namespace
 

@@ -17,7 +17,7 @@ class Bot {
   bool press(World& world, const char* button);
   bool turnToward(World& world, GameObject& fighter, Vec3 dir);
 
-  int cooldown_ = 0;     // frames until the next attack button
+  int cooldown_ = 0;  // frames until the next attack button
   int attacks_ = 0;
   Vec3 lastPosition_{};
   int stuckFrames_ = 0;

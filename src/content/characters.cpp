@@ -33,7 +33,9 @@ void extra(GameObject& j, const char* name, MeshShape shape, Vec3 size, Color co
   mesh(o, shape, size, color);
 }
 
-Color darker(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+Color darker(Color c, float f) {
+  return {c.r * f, c.g * f, c.b * f, c.a};
+}
 
 // A hit volume on a limb: off until an animation event switches it on.
 GameObject& hitVolume(GameObject& limb, const char* name, const std::string& tag, const std::string& target,
@@ -83,8 +85,8 @@ GameObject& buildOpponent(World& w, const OpponentKind& k) {
   GameObject& pivot = w.createObject("HealthBarPivot", &root);
   pivot.setLocalPosition({0, 2.2f, 0});
   pivot.addComponent<FaceCamera>();
-  mesh(w.createObject("Back", &pivot), MeshShape::Box, {0.84f, 0.12f, 0.02f}, {0.05f, 0.05f, 0.05f, 1}).castShadow =
-      false;
+  mesh(w.createObject("Back", &pivot), MeshShape::Box, {0.84f, 0.12f, 0.02f}, {0.05f, 0.05f, 0.05f, 1})
+      .castShadow = false;
   GameObject& bar = w.createObject("HealthBar", &pivot);
   bar.setLocalPosition({-0.4f, 0, -0.015f});
   auto& fill = mesh(bar, MeshShape::Box, {0.8f, 0.08f, 0.02f}, {0.9f, 0.15f, 0.12f, 1}, {0.4f, 0, 0});
@@ -100,12 +102,12 @@ GameObject& buildOpponent(World& w, const OpponentKind& k) {
   auto& ai = root.addComponent<EnemyAI>();
   ai.followThreshold = k.follow;
   ai.attackThreshold = k.attackReach;
-  ai.L_Arm = &hitVolume(*root.findPath("Hips/Spine/L_Shoulder/L_Elbow/L_Hand"), "L_Arm", "EnemyWeapon", "Player",
-                        k.damage, 0.2f, nullptr);
-  ai.R_Arm = &hitVolume(*root.findPath("Hips/Spine/R_Shoulder/R_Elbow/R_Hand"), "R_Arm", "EnemyWeapon", "Player",
-                        k.damage, 0.2f, nullptr);
-  ai.Leg = &hitVolume(*root.findPath("Hips/R_Hip/R_Knee/R_Foot"), "Leg", "EnemyWeapon", "Player", k.damage, 0.22f,
-                      nullptr);
+  ai.L_Arm = &hitVolume(*root.findPath("Hips/Spine/L_Shoulder/L_Elbow/L_Hand"), "L_Arm", "EnemyWeapon",
+                        "Player", k.damage, 0.2f, nullptr);
+  ai.R_Arm = &hitVolume(*root.findPath("Hips/Spine/R_Shoulder/R_Elbow/R_Hand"), "R_Arm", "EnemyWeapon",
+                        "Player", k.damage, 0.2f, nullptr);
+  ai.Leg = &hitVolume(*root.findPath("Hips/R_Hip/R_Knee/R_Foot"), "Leg", "EnemyWeapon", "Player", k.damage,
+                      0.22f, nullptr);
   ai.mouth = root.findPath("Hips/Spine/Head/Mouth");
   ai.bloodSplashEffect = bloodSplashTemplate();
   ai.setEnabled(false);
@@ -167,14 +169,16 @@ void buildFigure(GameObject& root, const Look& look) {
   mesh(head, MeshShape::Sphere, {0.26f, 0.3f, 0.27f}, look.skin, {0, 0.08f, 0});
   extra(head, "Neck", MeshShape::Cylinder, {0.11f, 0.1f, 0.11f}, look.skin, {0, -0.05f, 0});
   extra(head, "Hair", MeshShape::Sphere, {0.27f, 0.16f, 0.27f}, look.hair, {0, 0.18f, 0.02f});
-  for (float x : {-0.055f, 0.055f}) extra(head, "Eye", MeshShape::Sphere, {0.04f, 0.04f, 0.02f}, {0.05f, 0.05f, 0.05f, 1}, {x, 0.1f, -0.13f});
+  for (float x : {-0.055f, 0.055f})
+    extra(head, "Eye", MeshShape::Sphere, {0.04f, 0.04f, 0.02f}, {0.05f, 0.05f, 0.05f, 1}, {x, 0.1f, -0.13f});
   if (look.hat == 1) {
     extra(head, "Cap", MeshShape::Cylinder, {0.29f, 0.1f, 0.29f}, darker(look.shirt, 0.7f), {0, 0.24f, 0});
     extra(head, "Peak", MeshShape::Box, {0.22f, 0.03f, 0.14f}, darker(look.shirt, 0.7f), {0, 0.2f, -0.17f});
   } else if (look.hat == 2) {
     extra(head, "Headband", MeshShape::Cylinder, {0.28f, 0.05f, 0.28f}, look.gloves, {0, 0.15f, 0});
   } else if (look.hat == 3) {
-    extra(head, "Beanie", MeshShape::Sphere, {0.29f, 0.2f, 0.29f}, darker(look.pants, 0.8f), {0, 0.2f, 0.01f});
+    extra(head, "Beanie", MeshShape::Sphere, {0.29f, 0.2f, 0.29f}, darker(look.pants, 0.8f),
+          {0, 0.2f, 0.01f});
   }
   GameObject& mouth = joint(head, "Mouth", {0, 0.0f, -0.14f});
   (void)mouth;
@@ -204,8 +208,15 @@ std::vector<Ref<GameObject>> buildFighters(World& world, Ref<GameObject> camera)
   for (const FighterLook& f : kFighters) {
     GameObject& root = world.createObject(std::string("Fighter") + std::to_string(f.index));
     root.setTag("Player");
-    Look look{f.skin, f.hair, f.shirt, f.pants, f.gloves, darker(f.pants, 0.4f), 0.95f + 0.2f * f.toughness,
-              f.index == 1, hats[f.index % 3]};
+    Look look{f.skin,
+              f.hair,
+              f.shirt,
+              f.pants,
+              f.gloves,
+              darker(f.pants, 0.4f),
+              0.95f + 0.2f * f.toughness,
+              f.index == 1,
+              hats[f.index % 3]};
     buildFigure(root, look);
     body(root);
     root.addComponent<Animator>("anim/fighter");
@@ -216,14 +227,14 @@ std::vector<Ref<GameObject>> buildFighters(World& world, Ref<GameObject> camera)
     const float punch = 14 + 8 * f.power, kick = punch * 1.35f;
     auto& limbs = root.addComponent<FighterLimbs>();
     auto* hips = root.findChild("Hips");
-    limbs.L_Arm = &hitVolume(*hips->findPath("Spine/L_Shoulder/L_Elbow/L_Hand"), "L_Arm", "PlayerWeapon", "Enemy",
-                             punch, 0.24f, &explosion);
-    limbs.R_Arm = &hitVolume(*hips->findPath("Spine/R_Shoulder/R_Elbow/R_Hand"), "R_Arm", "PlayerWeapon", "Enemy",
-                             punch, 0.24f, &explosion);
-    limbs.L_Leg = &hitVolume(*hips->findPath("L_Hip/L_Knee/L_Foot"), "L_Leg", "PlayerWeapon", "Enemy", kick, 0.26f,
-                             &explosion);
-    limbs.R_Leg = &hitVolume(*hips->findPath("R_Hip/R_Knee/R_Foot"), "R_Leg", "PlayerWeapon", "Enemy", kick, 0.26f,
-                             &explosion);
+    limbs.L_Arm = &hitVolume(*hips->findPath("Spine/L_Shoulder/L_Elbow/L_Hand"), "L_Arm", "PlayerWeapon",
+                             "Enemy", punch, 0.24f, &explosion);
+    limbs.R_Arm = &hitVolume(*hips->findPath("Spine/R_Shoulder/R_Elbow/R_Hand"), "R_Arm", "PlayerWeapon",
+                             "Enemy", punch, 0.24f, &explosion);
+    limbs.L_Leg = &hitVolume(*hips->findPath("L_Hip/L_Knee/L_Foot"), "L_Leg", "PlayerWeapon", "Enemy", kick,
+                             0.26f, &explosion);
+    limbs.R_Leg = &hitVolume(*hips->findPath("R_Hip/R_Knee/R_Foot"), "R_Leg", "PlayerWeapon", "Enemy", kick,
+                             0.26f, &explosion);
     limbs.punchSound = &sound(root, "PunchSound", "punch");
     limbs.kickSound = &sound(root, "KickSound", "kick");
 

@@ -60,7 +60,9 @@ std::string number(double v) {
   s << v;
   return s.str();
 }
-std::string flag(bool b) { return b ? "true" : "false"; }
+std::string flag(bool b) {
+  return b ? "true" : "false";
+}
 std::string quoted(const std::string& s) {
   std::string out = "\"";
   for (char c : s) {
@@ -84,7 +86,8 @@ std::string describeScene(World& world) {
                     ",\"isLevelEnd\":" + flag(hud->isLevelEnd) + ",\"screen\":" + screen;
   auto* fighterHealth = hud->Player ? hud->Player->getComponent<HealthController>() : nullptr;
   out += ",\"fighter\":";
-  out += fighterHealth ? "{\"health\":" + number(fighterHealth->power) + ",\"dead\":" + flag(fighterHealth->isDead) + "}"
+  out += fighterHealth ? "{\"health\":" + number(fighterHealth->power) +
+                             ",\"dead\":" + flag(fighterHealth->isDead) + "}"
                        : "null";
   out += ",\"opponents\":[";
   bool first = true;

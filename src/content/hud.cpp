@@ -11,7 +11,8 @@ namespace {
 
 using namespace palette;
 
-AudioSource& sound(GameObject& sounds, const char* name, const char* clip, bool loop = false, bool music = false) {
+AudioSource& sound(GameObject& sounds, const char* name, const char* clip, bool loop = false,
+                   bool music = false) {
   return sounds.world().createObject(name, &sounds).addComponent<AudioSource>(clip, loop, music);
 }
 
@@ -20,10 +21,10 @@ void bind(GameObject& button, Hudscript& hud, const char* op) {
 }
 
 // A round button with an icon, or with a label where `icon` is empty.
-GameObject& roundButton(GameObject& parent, const char* name, const char* icon, const char* label, Vec2 offset,
-                        float size, Color c) {
-  GameObject& b =
-      makeButton(parent, name, label, UiLayout::at({1, 1}, {size, size}, offset, {1, 1}), c, size * 0.22f, kText);
+GameObject& roundButton(GameObject& parent, const char* name, const char* icon, const char* label,
+                        Vec2 offset, float size, Color c) {
+  GameObject& b = makeButton(parent, name, label, UiLayout::at({1, 1}, {size, size}, offset, {1, 1}), c,
+                             size * 0.22f, kText);
   auto* img = b.getComponent<Image>();
   img->cornerRadius = size / 2;
   img->icon = icon;
@@ -45,8 +46,8 @@ GameObject& endScreen(GameObject& canvas, const char* name, const char* title, c
   for (auto [label, op] : buttons) {
     const bool primary = std::string(op) == "OnNextPressed" || std::string(op) == "OnResumePressed";
     GameObject& b = makeButton(card, std::string(label) + "Btn", label,
-                               UiLayout::at({0.5f, 1}, {width, 110}, {x, -60}, {0.5f, 1}), primary ? kGo : kCool, 42,
-                               kText);
+                               UiLayout::at({0.5f, 1}, {width, 110}, {x, -60}, {0.5f, 1}),
+                               primary ? kGo : kCool, 42, kText);
     bind(b, hud, op);
     x += width + gap;
   }
@@ -80,21 +81,23 @@ HudParts buildHud(World& world) {
   hud.gameplayUI = &gameplay;
   makeText(gameplay, "HealthLabel", "HEALTH", UiLayout::at({0, 0}, {300, 40}, {44, 28}, {0, 0}), 30, kMuted,
            TextAlign::Left);
-  GameObject& healthBar = makeBar(gameplay, "HealthBar", UiLayout::at({0, 0}, {560, 44}, {40, 68}, {0, 0}), kDanger);
+  GameObject& healthBar =
+      makeBar(gameplay, "HealthBar", UiLayout::at({0, 0}, {560, 44}, {40, 68}, {0, 0}), kDanger);
   hud.PlayerHealthBar = healthBar.findChild("Fill")->getComponent<Image>();
   makeText(gameplay, "TimeLabel", "TIME", UiLayout::at({0.5f, 0}, {300, 40}, {0, 28}, {0.5f, 0}), 30, kMuted);
-  GameObject& timeBar = makeBar(gameplay, "TimeBar", UiLayout::at({0.5f, 0}, {620, 34}, {0, 72}, {0.5f, 0}), kAccent);
+  GameObject& timeBar =
+      makeBar(gameplay, "TimeBar", UiLayout::at({0.5f, 0}, {620, 34}, {0, 72}, {0.5f, 0}), kAccent);
   hud.timeBar = timeBar.findChild("Fill")->getComponent<Image>();
   hud.No_of_enemies =
-      makeText(gameplay, "EnemyCounter", "Enemies: 0/0", UiLayout::at({1, 0}, {420, 60}, {-170, 40}, {1, 0}), 44,
-               kText, TextAlign::Right)
+      makeText(gameplay, "EnemyCounter", "Enemies: 0/0", UiLayout::at({1, 0}, {420, 60}, {-170, 40}, {1, 0}),
+               44, kText, TextAlign::Right)
           .getComponent<Text>();
   GameObject& pause = roundButton(gameplay, "PauseBtn", "pause", "", {0, 0}, 110, kPanelLight);
   pause.getComponent<Image>()->layout = pause.getComponent<Button>()->layout =
       UiLayout::at({1, 0}, {110, 110}, {-36, 30}, {1, 0});
   bind(pause, hud, "Paused");
-  GameObject& mapFrame = makePanel(gameplay, "MiniMapFrame", UiLayout::at({1, 0}, {320, 320}, {-36, 160}, {1, 0}),
-                                   {0, 0, 0, 0.45f}, 160);
+  GameObject& mapFrame = makePanel(
+      gameplay, "MiniMapFrame", UiLayout::at({1, 0}, {320, 320}, {-36, 160}, {1, 0}), {0, 0, 0, 0.45f}, 160);
   auto& map = world.createObject("MiniMap", &mapFrame).addComponent<MiniMap>();
   map.layout = UiLayout::fill({10, 10});
   map.range = 35;
@@ -103,8 +106,8 @@ HudParts buildHud(World& world) {
   // The coin text stays up over the end screens, where it shows the level's takings.
   GameObject& coins = world.createObject("CoinBox", &canvas);
   frontend::makeCoin(coins, "Coin", UiLayout::at({0, 0}, {56, 56}, {44, 130}, {0, 0}));
-  hud.rewardText = makeText(coins, "Coins", "0", UiLayout::at({0, 0}, {300, 60}, {112, 128}, {0, 0}), 46, kAccent,
-                            TextAlign::Left)
+  hud.rewardText = makeText(coins, "Coins", "0", UiLayout::at({0, 0}, {300, 60}, {112, 128}, {0, 0}), 46,
+                            kAccent, TextAlign::Left)
                        .getComponent<Text>();
 
   // Touch controls: the stick and the action buttons. Shown when the instructions end.
@@ -145,12 +148,13 @@ HudParts buildHud(World& world) {
   toss.setActive(false);
 
   // Instruction panel: shown first; the in-level screen and the controls wait for it.
-  GameObject& panel = makePanel(canvas, "InstructionPanel", UiLayout::at({0.5f, 1}, {1360, 300}, {0, -70}, {0.5f, 1}),
-                                kPanel, 30);
+  GameObject& panel = makePanel(canvas, "InstructionPanel",
+                                UiLayout::at({0.5f, 1}, {1360, 300}, {0, -70}, {0.5f, 1}), kPanel, 30);
   panel.getComponent<Image>()->outline = kAccent;
   makeText(panel, "Title", "BRIEFING", UiLayout::at({0.5f, 0}, {1200, 60}, {0, 24}, {0.5f, 0}), 40, kAccent);
-  Text& text = *makeText(panel, "Text", "", UiLayout::at({0.5f, 0}, {1240, 190}, {0, 90}, {0.5f, 0}), 42, kText)
-                    .getComponent<Text>();
+  Text& text =
+      *makeText(panel, "Text", "", UiLayout::at({0.5f, 0}, {1240, 190}, {0, 90}, {0.5f, 0}), 42, kText)
+           .getComponent<Text>();
   GameObject& insObject = world.createObject("Instructions", &canvas);
   auto& ins = insObject.addComponent<instructions>();
   ins.text = &text;
@@ -160,8 +164,9 @@ HudParts buildHud(World& world) {
   gameplay.setActive(false);
   touch.setActive(false);
 
-  hud.pauseScreen = &endScreen(canvas, "PauseScreen", "PAUSED", "Catch your breath.", kCool, hud,
-                               {{"Resume", "OnResumePressed"}, {"Restart", "OnRestartPressed"}, {"Menu", "OnMenuPressed"}});
+  hud.pauseScreen =
+      &endScreen(canvas, "PauseScreen", "PAUSED", "Catch your breath.", kCool, hud,
+                 {{"Resume", "OnResumePressed"}, {"Restart", "OnRestartPressed"}, {"Menu", "OnMenuPressed"}});
   GameObject& complete =
       endScreen(canvas, "LevelComplete", "LEVEL COMPLETE!", "The street is yours.", kGo, hud,
                 {{"Next", "OnNextPressed"}, {"Restart", "OnRestartPressed"}, {"Menu", "OnMenuPressed"}});
@@ -171,10 +176,10 @@ HudParts buildHud(World& world) {
   entrance.operation = "UpdateScore";
   entrance.delay = 0.6f;
   hud.levelCompleteScreen = &complete;
-  hud.levelFailedScreen = &endScreen(canvas, "LevelFailed", "LEVEL FAILED", "You were knocked out.", kDanger, hud,
-                                     {{"Restart", "OnRestartPressed"}, {"Menu", "OnMenuPressed"}});
-  hud.timesUpScreen = &endScreen(canvas, "TimesUp", "TIME'S UP!", "The clock beat you this time.", kAccent, hud,
-                                 {{"Restart", "OnRestartPressed"}, {"Menu", "OnMenuPressed"}});
+  hud.levelFailedScreen = &endScreen(canvas, "LevelFailed", "LEVEL FAILED", "You were knocked out.", kDanger,
+                                     hud, {{"Restart", "OnRestartPressed"}, {"Menu", "OnMenuPressed"}});
+  hud.timesUpScreen = &endScreen(canvas, "TimesUp", "TIME'S UP!", "The clock beat you this time.", kAccent,
+                                 hud, {{"Restart", "OnRestartPressed"}, {"Menu", "OnMenuPressed"}});
   return parts;
 }
 

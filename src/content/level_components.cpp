@@ -104,7 +104,9 @@ void FaceCamera::update() {
 
 // --- small effects ---------------------------------------------------------------------------
 
-void Expire::start() { invoke("Remove", seconds); }
+void Expire::start() {
+  invoke("Remove", seconds);
+}
 
 void ShowEvent::onEnable() {
   if (target) startRoutine(fire());

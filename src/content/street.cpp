@@ -15,10 +15,10 @@ namespace rumble::content {
 namespace {
 
 struct Box {
-  float x = 0, z = 0;      // centre on the ground
-  float sx = 1, sz = 1;    // extents along x and z
+  float x = 0, z = 0;    // centre on the ground
+  float sx = 1, sz = 1;  // extents along x and z
   float height = 1;
-  float heading = 0;       // degrees about up; 0, 90, 180 or 270 for anything that blocks paths
+  float heading = 0;  // degrees about up; 0, 90, 180 or 270 for anything that blocks paths
   Color color{0.6f, 0.6f, 0.62f, 1};
 };
 
@@ -118,7 +118,8 @@ void building(GameObject& street, const Box& b) {
   part(o, "Roof", MeshShape::Box, {b.sx + 0.4f, 0.4f, b.sz + 0.4f},
        {b.color.r * 0.6f, b.color.g * 0.6f, b.color.b * 0.6f, 1}, {0, b.height + 0.2f, 0});
   part(o, "Door", MeshShape::Box, {1.4f, 2.3f, 0.1f}, {0.25f, 0.16f, 0.1f, 1}, {0, 1.15f, b.sz / 2 + 0.03f});
-  part(o, "BackDoor", MeshShape::Box, {1.4f, 2.3f, 0.1f}, {0.25f, 0.16f, 0.1f, 1}, {0, 1.15f, -b.sz / 2 - 0.03f});
+  part(o, "BackDoor", MeshShape::Box, {1.4f, 2.3f, 0.1f}, {0.25f, 0.16f, 0.1f, 1},
+       {0, 1.15f, -b.sz / 2 - 0.03f});
   solid(o, {b.sx, b.height, b.sz});
   obstacleMark(street, "Building", b);
 }
@@ -135,12 +136,19 @@ void parkedCar(GameObject& street, const Box& in) {
   // Child 0 draws the car; child 1 is the collider that is switched off while the car is carried.
   GameObject& look = car.world().createObject("Body", &car);
   mesh(look, MeshShape::Box, {4.4f, 0.7f, 1.9f}, b.color, {0, 0.55f, 0});
-  part(look, "Cabin", MeshShape::Box, {2.4f, 0.6f, 1.7f}, {0.55f, 0.7f, 0.8f, 1}, {-0.2f, 1.2f, 0}).getComponent<MeshRenderer>()->emissive = 0.1f;
+  part(look, "Cabin", MeshShape::Box, {2.4f, 0.6f, 1.7f}, {0.55f, 0.7f, 0.8f, 1}, {-0.2f, 1.2f, 0})
+      .getComponent<MeshRenderer>()
+      ->emissive = 0.1f;
   for (float x : {-1.4f, 1.4f})
-    for (float z : {-0.95f, 0.95f}) part(look, "Wheel", MeshShape::Wheel, {0.7f, 0.7f, 0.25f}, {0.08f, 0.08f, 0.08f, 1}, {x, 0.35f, z});
+    for (float z : {-0.95f, 0.95f})
+      part(look, "Wheel", MeshShape::Wheel, {0.7f, 0.7f, 0.25f}, {0.08f, 0.08f, 0.08f, 1}, {x, 0.35f, z});
   for (float z : {-0.6f, 0.6f}) {
-    part(look, "Headlight", MeshShape::Box, {0.05f, 0.15f, 0.3f}, {1, 0.95f, 0.7f, 1}, {2.21f, 0.7f, z}).getComponent<MeshRenderer>()->emissive = 1;
-    part(look, "Taillight", MeshShape::Box, {0.05f, 0.15f, 0.3f}, {0.9f, 0.1f, 0.1f, 1}, {-2.21f, 0.7f, z}).getComponent<MeshRenderer>()->emissive = 0.6f;
+    part(look, "Headlight", MeshShape::Box, {0.05f, 0.15f, 0.3f}, {1, 0.95f, 0.7f, 1}, {2.21f, 0.7f, z})
+        .getComponent<MeshRenderer>()
+        ->emissive = 1;
+    part(look, "Taillight", MeshShape::Box, {0.05f, 0.15f, 0.3f}, {0.9f, 0.1f, 0.1f, 1}, {-2.21f, 0.7f, z})
+        .getComponent<MeshRenderer>()
+        ->emissive = 0.6f;
   }
   GameObject& inner = car.world().createObject("Collider", &car);
   auto& innerBox = inner.addComponent<BoxCollider>(Vec3{4.3f, 1.3f, 1.8f});
@@ -170,7 +178,8 @@ void streetLight(GameObject& street, const Box& b) {
   GameObject& o = place(street, "StreetLight", b);
   mesh(o, MeshShape::Cylinder, {0.16f, 5.0f, 0.16f}, {0.25f, 0.27f, 0.3f, 1}, {0, 2.5f, 0});
   part(o, "Arm", MeshShape::Box, {0.1f, 0.1f, 1.2f}, {0.25f, 0.27f, 0.3f, 1}, {0, 4.95f, 0.55f});
-  GameObject& lamp = part(o, "Lamp", MeshShape::Sphere, {0.45f, 0.3f, 0.45f}, {1, 0.93f, 0.7f, 1}, {0, 4.8f, 1.1f});
+  GameObject& lamp =
+      part(o, "Lamp", MeshShape::Sphere, {0.45f, 0.3f, 0.45f}, {1, 0.93f, 0.7f, 1}, {0, 4.8f, 1.1f});
   lamp.getComponent<MeshRenderer>()->emissive = 1;
   auto& light = lamp.addComponent<Light>();
   light.kind = Light::Kind::Point;
@@ -242,12 +251,15 @@ void buildGround(GameObject& street, const Ground& g) {
   for (float side : {-1.0f, 1.0f}) {
     GameObject& walk = w.createObject("Sidewalk", &street);
     walk.setLocalPosition({0, 0, side * (g.sz / 2 - g.sidewalk / 2)});
-    mesh(walk, MeshShape::Box, {g.sx, 0.04f, g.sidewalk}, {0.55f, 0.54f, 0.52f, 1}, {0, 0.02f, 0}).pattern = "bricks";
+    mesh(walk, MeshShape::Box, {g.sx, 0.04f, g.sidewalk}, {0.55f, 0.54f, 0.52f, 1}, {0, 0.02f, 0}).pattern =
+        "bricks";
   }
   // A low barrier all round keeps the fight on the street.
   const float t = 0.6f, h = 1.2f;
-  const Box edges[] = {{0, -g.sz / 2 - t / 2, g.sx + 2 * t, t, h}, {0, g.sz / 2 + t / 2, g.sx + 2 * t, t, h},
-                       {-g.sx / 2 - t / 2, 0, t, g.sz, h}, {g.sx / 2 + t / 2, 0, t, g.sz, h}};
+  const Box edges[] = {{0, -g.sz / 2 - t / 2, g.sx + 2 * t, t, h},
+                       {0, g.sz / 2 + t / 2, g.sx + 2 * t, t, h},
+                       {-g.sx / 2 - t / 2, 0, t, g.sz, h},
+                       {g.sx / 2 + t / 2, 0, t, g.sz, h}};
   for (const Box& e : edges) {
     GameObject& o = place(street, "Barrier", e);
     mesh(o, MeshShape::Box, {e.sx, e.height, e.sz}, {0.62f, 0.6f, 0.55f, 1}, {0, e.height / 2, 0});

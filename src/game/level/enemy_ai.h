@@ -14,7 +14,7 @@ class EnemyAI : public Component {
   Ref<GameObject> L_Arm;
   Ref<GameObject> R_Arm;
   Ref<GameObject> Leg;
-  float followThreshold = 10;  // straight-line distance under which the fighter is noticed
+  float followThreshold = 10;    // straight-line distance under which the fighter is noticed
   float attackThreshold = 1.5f;  // ground distance at or under which the opponent attacks
   bool isAlert = false;
   bool isAttacking = true;  // attack ready

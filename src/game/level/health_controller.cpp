@@ -40,7 +40,8 @@ void HealthController::DisableIsHit() {
 
 void HealthController::showHitOnFighter() {
   if (hud) hud->UpdateHealthBar(power);
-  if (playerMouth && bloodStain) world().instantiate(bloodStain, playerMouth->position(), playerMouth->rotation());
+  if (playerMouth && bloodStain)
+    world().instantiate(bloodStain, playerMouth->position(), playerMouth->rotation());
 }
 
 void HealthController::showHitOnOpponent() {
@@ -87,7 +88,8 @@ Routine HealthController::PlayerDeathSequence() {
 Routine HealthController::EnemyDeathSequence() {
   ++Constants::enemiesKilled;
   co_await wait(3.0f);
-  if (!Constants::levelComplete && Constants::enemiesKilled == Constants::totalEnemies && !Constants::isEscapeLevel) {
+  if (!Constants::levelComplete && Constants::enemiesKilled == Constants::totalEnemies &&
+      !Constants::isEscapeLevel) {
     Constants::levelComplete = true;
     if (hud) {
       hud->isLevelEnd = true;

@@ -22,7 +22,7 @@ class HealthController : public Component {
   bool isHit = true;            // hit gate: closed for 1 s after each taken hit
   bool isPlayer = false;
   bool isDead = false;
-  Template bloodStain;          // fighter only
+  Template bloodStain;  // fighter only
   Ref<AudioSource> deathSound;
 
   void start() override;

@@ -49,8 +49,8 @@ void Hudscript::start() {
 }
 
 void Hudscript::update() {
-  setText(No_of_enemies,
-          "Enemies: " + std::to_string(Constants::enemiesKilled) + "/" + std::to_string(Constants::totalEnemies));
+  setText(No_of_enemies, "Enemies: " + std::to_string(Constants::enemiesKilled) + "/" +
+                             std::to_string(Constants::totalEnemies));
   if (world().input().getButtonDown("Punch") && playerAnimation) playerAnimation->setTrigger("punch");
 }
 
@@ -106,7 +106,8 @@ void Hudscript::LevelComplete() {
   DisplayGameplayUI(false);
   showObject(levelCompleteScreen, true);
   postScore(GameData::GetRewardCoin());
-  if (Constants::selectedLevel == GameData::GetCurrentLevel()) GameData::SetCurrentLevel(GameData::GetCurrentLevel() + 1);
+  if (Constants::selectedLevel == GameData::GetCurrentLevel())
+    GameData::SetCurrentLevel(GameData::GetCurrentLevel() + 1);
   const int savedLevel = GameData::GetCurrentLevel();
   if (savedLevel % 5 == 0 && Constants::selectedMission == GameData::GetCurrentMission())
     GameData::SetCurrentMission(GameData::GetCurrentMission() + 1);

@@ -37,8 +37,12 @@ void readTable(T& out, const AssetNode& node, const std::vector<Field<T>>& table
   }
 }
 
-void readPosition(LevelPoint& p, const AssetNode& n) { p.position = n.getVec3(); }
-void readRotation(LevelPoint& p, const AssetNode& n) { p.rotation = n.getRotation(); }
+void readPosition(LevelPoint& p, const AssetNode& n) {
+  p.position = n.getVec3();
+}
+void readRotation(LevelPoint& p, const AssetNode& n) {
+  p.rotation = n.getRotation();
+}
 
 float positiveFloat(const AssetNode& n, float fallback) {
   float v = n.getFloat(fallback);
@@ -121,7 +125,8 @@ const std::vector<Field<LevelDetails>>& levelTable() {
          readTable(p, n, pointTable());
          d.finish = p;
        }},
-      {"cameraPositions", false, [](D& d, const AssetNode& n) { d.cameraPositions = readList(n, pointTable()); }},
+      {"cameraPositions", false,
+       [](D& d, const AssetNode& n) { d.cameraPositions = readList(n, pointTable()); }},
       {"isEscapelevel", false, [](D& d, const AssetNode& n) { d.isEscapelevel = n.getBool(); }},
       {"mainString", true,
        [](D& d, const AssetNode& n) {
@@ -157,7 +162,9 @@ LevelDetails::LoadResult readDoc(const std::shared_ptr<AssetDoc>& doc) {
 
 }  // namespace
 
-std::string LevelDetails::pathFor(int level) { return "LevelDetails/lvl" + std::to_string(level); }
+std::string LevelDetails::pathFor(int level) {
+  return "LevelDetails/lvl" + std::to_string(level);
+}
 
 LevelDetails::LoadResult LevelDetails::load(const std::string& path) {
   auto doc = Assets::load(path);

@@ -35,8 +35,8 @@ void LevelSpawner::awake() {
   }
   const int fighter = Constants::selectedCharacter;
   if (fighter < 0 || static_cast<std::size_t>(fighter) >= Player.size() || !Player[fighter]) {
-    std::string error = Assets::root() + "/" + path + ".json: fighter index " + std::to_string(fighter) + " is out of range (this level has " +
-                        std::to_string(Player.size()) + " fighters)";
+    std::string error = Assets::root() + "/" + path + ".json: fighter index " + std::to_string(fighter) +
+                        " is out of range (this level has " + std::to_string(Player.size()) + " fighters)";
     logError(error);
     giveUp(error);
     return;
@@ -61,7 +61,9 @@ void LevelSpawner::awake() {
     finish->setActive(true);
   }
   // The screen reads the description's own list.
-  if (ins) ins->mainString = std::shared_ptr<const std::vector<std::string>>(levelDetails, &levelDetails->mainString);
+  if (ins)
+    ins->mainString =
+        std::shared_ptr<const std::vector<std::string>>(levelDetails, &levelDetails->mainString);
 }
 
 void LevelSpawner::spawn(const Template& tpl, const LevelPoint& at, float health) {

@@ -5,7 +5,9 @@
 
 namespace rumble {
 
-void SpecialAttackLoading::start() { hud = world().findObjectOfType<Hudscript>(); }
+void SpecialAttackLoading::start() {
+  hud = world().findObjectOfType<Hudscript>();
+}
 
 void SpecialAttackLoading::update() {
   if (!loadingCover) return;

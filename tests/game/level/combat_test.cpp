@@ -42,7 +42,8 @@ TEST_F(Combat, PunchAndKickPickASideAtRandomEachPress) {
   EXPECT_EQ(log.count("E Punch button Pressed"), 400);
   EXPECT_EQ(anim->timesFired("punchL") + anim->timesFired("punchR"), 400);
   EXPECT_EQ(anim->timesFired("kickL") + anim->timesFired("kickR"), 400);
-  for (const char* side : {"punchL", "punchR", "kickL", "kickR"}) EXPECT_NEAR(anim->timesFired(side), 200, 40) << side;
+  for (const char* side : {"punchL", "punchR", "kickL", "kickR"})
+    EXPECT_NEAR(anim->timesFired(side), 200, 40) << side;
 }
 
 TEST_F(Combat, ThePunchInputButtonFiresPunch) {
@@ -73,7 +74,9 @@ struct DrainCase {
   double frameSeconds;
   double seconds;  // about how long the cover stays up
 };
-void PrintTo(const DrainCase& c, std::ostream* os) { *os << std::lround(1 / c.frameSeconds) << " fps"; }
+void PrintTo(const DrainCase& c, std::ostream* os) {
+  *os << std::lround(1 / c.frameSeconds) << " fps";
+}
 class Drain : public Combat, public ::testing::WithParamInterface<DrainCase> {};
 
 TEST_P(Drain, TheCoverDrainsAThousandthPerFrameThenHides) {
@@ -85,7 +88,8 @@ TEST_P(Drain, TheCoverDrainsAThousandthPerFrameThenHides) {
   EXPECT_NEAR(world.clock().time() - shownAt, GetParam().seconds, 0.1);
   EXPECT_FLOAT_EQ(cover->fill(), 1) << "reset for the next use";
 }
-INSTANTIATE_TEST_SUITE_P(FrameRates, Drain, ::testing::Values(DrainCase{1.0 / 60, 16.68}, DrainCase{1.0 / 30, 33.37}));
+INSTANTIATE_TEST_SUITE_P(FrameRates, Drain,
+                         ::testing::Values(DrainCase{1.0 / 60, 16.68}, DrainCase{1.0 / 30, 33.37}));
 
 }  // namespace
 }  // namespace rumble::testing

@@ -22,9 +22,7 @@ class Brawler : public LevelFixture {
     ai->setEnabled(true);
     agent->setEnabled(true);
   }
-  int attacks() const {
-    return anim->timesFired("leftPunch") + anim->timesFired("rightPunch") + boolAttacks;
-  }
+  int attacks() const { return anim->timesFired("leftPunch") + anim->timesFired("rightPunch") + boolAttacks; }
   void frameCountingAttacks() {
     world.frame(kFrame);
     boolAttacks += anim->getBool("isAttacking");
@@ -43,7 +41,9 @@ struct ReachCase {
   bool expectAlert;
   const char* state;  // "unaware", "chasing", "attacking"
 };
-void PrintTo(const ReachCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReachCase& c, std::ostream* os) {
+  *os << c.name;
+}
 class Reach : public Brawler, public ::testing::WithParamInterface<ReachCase> {};
 
 TEST_P(Reach, DistancesDecideWhatTheOpponentDoes) {
@@ -111,7 +111,8 @@ TEST_F(Brawler, ItTurnsOnePercentAFrameAndFacesTheFighterToStrike) {
   EXPECT_NEAR(angleBetween(enemy->rotation(), facing), 90 * 0.99f, 0.05f);
   fighter().setPosition({0, 0, -1});
   runFrames(1);
-  EXPECT_LT(angleBetween(enemy->rotation(), Quat::lookRotation({0, 0, -1})), 0.01f) << "a strike faces it directly";
+  EXPECT_LT(angleBetween(enemy->rotation(), Quat::lookRotation({0, 0, -1})), 0.01f)
+      << "a strike faces it directly";
 }
 
 TEST_F(Brawler, LimbSwitchesAndBloodSplash) {

@@ -37,7 +37,9 @@ struct DeathCase {
   float power, amount, expect;
   bool dies;
 };
-void PrintTo(const DeathCase& c, std::ostream* os) { *os << c.power << " hit for " << c.amount; }
+void PrintTo(const DeathCase& c, std::ostream* os) {
+  *os << c.power << " hit for " << c.amount;
+}
 class HealthFloor : public LevelFixture, public ::testing::WithParamInterface<DeathCase> {};
 
 TEST_P(HealthFloor, HealthNeverGoesBelowZeroAndZeroKills) {

@@ -20,7 +20,8 @@ class Instructions : public LevelFixture {
   bool open() {
     for (auto* o : opponents())
       if (!o->getComponent<EnemyAI>()->enabled() || !o->getComponent<NavAgent>()->enabled()) return false;
-    return shown(hud->gameplayUI) && shown(hud->touchControlsUI) && !ins->text->gameObject().parent()->activeSelf();
+    return shown(hud->gameplayUI) && shown(hud->touchControlsUI) &&
+           !ins->text->gameObject().parent()->activeSelf();
   }
   // Game time of the first frame that shows `text` (or opens the level), -1 if none.
   double firstTime(const std::string& text) const {

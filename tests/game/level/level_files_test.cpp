@@ -8,10 +8,12 @@ namespace {
 
 struct BadFile {
   const char* name;
-  std::string text;      // empty: no file at all
-  const char* fault;     // a piece of the one error line
+  std::string text;   // empty: no file at all
+  const char* fault;  // a piece of the one error line
 };
-void PrintTo(const BadFile& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadFile& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const char* kGood = R"({"type": "LevelDetails", "street": "streets/test", "player": {"position": [0, 0, 0]},
   "enemies": [{"position": [1, 0, 1], "health": 30}], "timer": 60, "reward": 10, "mainString": ["Go."]})";
@@ -49,15 +51,15 @@ TEST_P(FaultyLevel, OneErrorLineAndBackToTheMenuWithNothingSaved) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, FaultyLevel,
     ::testing::Values(
-        BadFile{"Missing", "", "missing"},
-        BadFile{"Malformed", "{\"type\": \"LevelDetails\", ", "malformed"},
+        BadFile{"Missing", "", "missing"}, BadFile{"Malformed", "{\"type\": \"LevelDetails\", ", "malformed"},
         BadFile{"OtherType", with("\"LevelDetails\"", "\"Street\""), "type: not a level description"},
         BadFile{"UnknownKey", with("\"timer\"", "\"timr\""), "timr: unknown key"},
         BadFile{"UnknownKeyInAnEntry", with("\"health\": 30", "\"health\": 30, \"speed\": 2"),
                 "enemies[0].speed: unknown key"},
         BadFile{"WrongType", with("\"timer\": 60", "\"timer\": \"sixty\""), "timer: expected a number"},
         BadFile{"HugeNumber", with("\"health\": 30", "\"health\": 1e300"), "enemies[0].health: not a finite"},
-        BadFile{"NoHealth", with("\"health\": 30", "\"health\": 0"), "enemies[0].health: must be greater than 0"},
+        BadFile{"NoHealth", with("\"health\": 30", "\"health\": 0"),
+                "enemies[0].health: must be greater than 0"},
         BadFile{"ShortPosition", with("[1, 0, 1]", "[1, 0]"), "enemies[0].position: expected [x, y, z]"},
         BadFile{"NoOpponents", with("[{\"position\": [1, 0, 1], \"health\": 30}]", "[]"), "at least one"},
         BadFile{"NoPlayerPoint", with("\"player\": {\"position\": [0, 0, 0]},", ""), "player: missing"},

@@ -74,7 +74,8 @@ class LevelFixture : public ::testing::Test {
     store = std::make_shared<MemoryStore>();
     Services::setStore(store);
     std::random_device rd;
-    assetDir = std::filesystem::temp_directory_path() / ("rumble-level-" + std::to_string(rd()) + std::to_string(rd()));
+    assetDir = std::filesystem::temp_directory_path() /
+               ("rumble-level-" + std::to_string(rd()) + std::to_string(rd()));
     std::filesystem::create_directories(assetDir / "LevelDetails");
     previousRoot = Assets::root();
     Assets::setRoot(assetDir.string());
@@ -98,14 +99,17 @@ class LevelFixture : public ::testing::Test {
     std::string list;
     for (int i = 0; i < enemies; ++i) {
       if (i) list += ",";
-      list += R"({"position": [)" + std::to_string(i * 3) + R"(, 0, -20], "health": )" + std::to_string(health) + "}";
+      list += R"({"position": [)" + std::to_string(i * 3) + R"(, 0, -20], "health": )" +
+              std::to_string(health) + "}";
     }
     return R"({"type": "LevelDetails", "street": "streets/test", "player": {"position": [0, 0, 0]},
                "enemies": [)" +
            list + R"(], "timer": )" + std::to_string(timer) + R"(, "reward": )" + std::to_string(reward) +
            R"(, "mainString": )" + texts + "}";
   }
-  void writeLevel(int n, const std::string& json) { writeFile("LevelDetails/lvl" + std::to_string(n) + ".json", json); }
+  void writeLevel(int n, const std::string& json) {
+    writeFile("LevelDetails/lvl" + std::to_string(n) + ".json", json);
+  }
 
   // Loads the scene and runs its first frame (start time).
   void load(int level = 1) {
@@ -140,7 +144,8 @@ class LevelFixture : public ::testing::Test {
     hud->levelFailedScreen = &screen(hudObject, "Failed");
     hud->timesUpScreen = &screen(hudObject, "TimesUp");
     GameObject& sounds = w.createObject("Sounds", &hudObject);
-    for (const char* clip : {"complete", "failed", "reward", "hit", "clock_tick", "heartbeat", "click", "music"})
+    for (const char* clip :
+         {"complete", "failed", "reward", "hit", "clock_tick", "heartbeat", "click", "music"})
       sounds_[clip] = &sound(sounds, clip);
     hud->completeSound = sounds_["complete"];
     hud->failedSound = sounds_["failed"];

@@ -125,7 +125,9 @@ struct TimeoutCase {
   const char* screen;  // shown once it all settles
   double screenAfter;  // seconds after the time-out
 };
-void PrintTo(const TimeoutCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TimeoutCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Timeout : public LevelFixture, public ::testing::WithParamInterface<TimeoutCase> {};
 
@@ -159,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Timeout,
     ::testing::Values(TimeoutCase{"SurvivorSeesTimesUpTwoSecondsLater", 150, false, false, "timesup", 2.0},
                       TimeoutCase{"HitGateClosedSwallowsTheDamage", 50, true, false, "timesup", 2.0},
-                      TimeoutCase{"DamageKillsAndTheLevelFailsThreeSecondsLater", 100, false, false, "failed", 3.0},
+                      TimeoutCase{"DamageKillsAndTheLevelFailsThreeSecondsLater", 100, false, false, "failed",
+                                  3.0},
                       TimeoutCase{"AWonLevelIgnoresTheTimeout", 50, false, true, "complete", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -244,12 +247,12 @@ TEST_P(Unlocks, LevelCompleteSavesTheNextLevelAndMission) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, Unlocks,
-                         ::testing::Values(UnlockCase{4, 1, 4, 1, 5, 2},      // reaching 5 opens mission 2
-                                           UnlockCase{5, 2, 5, 2, 6, 2},      // then level 6, mission stays
-                                           UnlockCase{7, 2, 3, 1, 7, 2},      // an older level changes nothing
-                                           UnlockCase{10, 2, 3, 2, 10, 3},    // mission step without level step
-                                           UnlockCase{10, 2, 3, 1, 10, 2},    // ...only from the saved mission
-                                           UnlockCase{19, 4, 19, 4, 20, 4},   // mission 4 is the last
+                         ::testing::Values(UnlockCase{4, 1, 4, 1, 5, 2},    // reaching 5 opens mission 2
+                                           UnlockCase{5, 2, 5, 2, 6, 2},    // then level 6, mission stays
+                                           UnlockCase{7, 2, 3, 1, 7, 2},    // an older level changes nothing
+                                           UnlockCase{10, 2, 3, 2, 10, 3},  // mission step without level step
+                                           UnlockCase{10, 2, 3, 1, 10, 2},  // ...only from the saved mission
+                                           UnlockCase{19, 4, 19, 4, 20, 4},    // mission 4 is the last
                                            UnlockCase{20, 4, 20, 4, 20, 4}));  // level 20 is the last
 
 TEST_F(MatchFlow, TheLeaderboardGetsTheSavedTotalOnlyWhenSignedIn) {
