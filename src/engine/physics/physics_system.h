@@ -1,6 +1,13 @@
 #pragma once
 // The physics service: mirrors colliders and rigid bodies into a Bullet world, steps it in the
 // frame's fixed steps and reports trigger contacts. Bullet stays behind the Impl.
+//
+// Contacts, after each step: enter on the first step two colliders overlap (a trigger on at least
+// one side), stay on every further step, exit on the first step they no longer do. A collider
+// switched off or deactivated while overlapping reports its exit after the next step; one destroyed
+// reports it at once, while it is still whole. Scene changes and world teardown report nothing.
+// Colliders take part in contacts once they have had their start call. Ray casts see the scene as
+// it stands at the call.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
