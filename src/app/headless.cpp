@@ -12,6 +12,7 @@
 #include "content/scenes.h"
 #include "engine/audio/audio_system.h"
 #include "game/state/constants.h"
+#include "game/level/level_spawner.h"
 #include "game/state/game_data.h"
 #include "platform/log.h"
 #include "platform/services.h"
@@ -163,6 +164,11 @@ int runHeadless(const AppOptions& options) {
         }
       }
     }
+  }
+  // A level that could not be set up with no menu to go back to ends the run as a failure.
+  if (Services::app().quitRequested() && !LevelSpawner::lastSetupError().empty()) {
+    logError("the run ends: " + LevelSpawner::lastSetupError());
+    exitCode = exitCode == 0 ? 1 : exitCode;
   }
   if (framesSinceRecord > 0 && record.is_open()) record << "frames " << framesSinceRecord << "\n";
   if (record.is_open()) record << "quit\n";
