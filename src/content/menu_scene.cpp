@@ -236,7 +236,7 @@ void buildMenuScene(World& world) {
   menu.exitScreen = &buildExitScreen(canvas, menu);
   menu.loadingPanel = &buildLoadingOverlay(canvas, menu);
   GameObject& sound = world.createObject("ClickSound", &canvas);
-  menu.ButtonClickSound = &sound.addComponent<AudioSource>("ui_click");
+  menu.ButtonClickSound = &sound.addComponent<AudioSource>("click");
 }
 
 }  // namespace rumble::content
