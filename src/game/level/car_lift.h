@@ -1,8 +1,10 @@
 #pragma once
 // Parked cars that the fighter lifts, carries and throws into opponents.
-// The fields are in place so the HUD and the street content can hold them; the lifting, carrying and
-// throwing behaviour (trigger reactions, LiftSequence, ThrowSequence, the thrown-car check) comes with the
-// car lifting work, together with the HUD's lift and throw operations in hud_lift.cpp.
+//
+// CarLift sits on the fighter's lifter volume: it remembers the liftable car in reach and offers the HUD's
+// lift button. The lift and throw buttons are Hudscript operations (hud_lift.cpp). ThrowingCarModule, on
+// each liftable car, arms the car's kill volume once the car is thrown, kills the opponents it meets and
+// sets the car on fire 1.5 s later.
 #include "platform/audio.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
@@ -18,7 +20,14 @@ class CarLift : public Component {
   Ref<GameObject> carTransform;   // hold point; its box collider is switched on briefly at each throw
   Ref<GameObject> liftCarParent;  // a carried car hangs under this object
 
-  // To do with the car lifting: start (find the HUD), onTriggerStay, onTriggerExit, AfterBent.
+  void start() override;
+  void onTriggerStay(Collider& other) override;
+  void onTriggerExit(Collider& other) override;
+
+  // Kept for the lifting clip to call; it has nothing to do.
+  void AfterBent() {}
+
+  static void reflect(Reflect<CarLift>& r) { r.op("AfterBent", &CarLift::AfterBent); }
 
  private:
   Ref<Hudscript> hud;
@@ -32,12 +41,23 @@ class ThrowingCarModule : public Component {
   bool thisCarIsThrown = false;
   Ref<AudioSource> explosion;
 
-  // To do with the car lifting: start (find the lifter), the per-frame thrown check, ExplodeAfterThrow and
-  // the kill on trigger contact.
+  void start() override;
+  void update() override;
+  void onTriggerEnter(Collider& other) override;
+
+  Routine ExplodeAfterThrow();
+
+  static void reflect(Reflect<ThrowingCarModule>& r) {
+    r.op("ExplodeAfterThrow", &ThrowingCarModule::ExplodeAfterThrow);
+  }
 
  private:
   Ref<CarLift> carLift;
   bool throwHandled = false;
 };
+
+// The box collider of an object, or none; every step of the lift and throw goes through this so that a
+// car without one of its parts is simply skipped.
+BoxCollider* boxColliderOf(GameObject* object);
 
 }  // namespace rumble

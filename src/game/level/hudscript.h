@@ -75,7 +75,7 @@ class Hudscript : public Component {
   void OnKickPressed();
   void OnSpecialAttackPressed();
 
-  // Lift and throw buttons, defined with the car lifting (hud_lift.cpp), which also lists them in reflect.
+  // Lift and throw buttons, defined with the car lifting (hud_lift.cpp).
   void OnLiftingPressed();
   void OnThrowPressed();
 
@@ -100,17 +100,26 @@ class Hudscript : public Component {
         .op("OnMenuPressed", &Hudscript::OnMenuPressed)
         .op("OnPunchPress", &Hudscript::OnPunchPress)
         .op("OnKickPressed", &Hudscript::OnKickPressed)
-        .op("OnSpecialAttackPressed", &Hudscript::OnSpecialAttackPressed);
+        .op("OnSpecialAttackPressed", &Hudscript::OnSpecialAttackPressed)
+        .op("OnLiftingPressed", &Hudscript::OnLiftingPressed)
+        .op("OnThrowPressed", &Hudscript::OnThrowPressed);
   }
 
  private:
   Routine RunCountdown();
   void showObject(const Ref<GameObject>& o, bool show);
   void askInterstitial();
+  // The car lifting (hud_lift.cpp).
+  Routine LiftSequence();
+  Routine ThrowSequence();
 
   Ref<CarLift> carLift;
   Ref<Animator> playerAnimation;
   bool isPaused = false;
+  // The car the lift and throw sequences act on, taken at the lift press, and whether it is up and ready
+  // to be thrown.
+  Ref<GameObject> liftedCar;
+  bool carCarried = false;
 };
 
 }  // namespace rumble

@@ -1,7 +1,7 @@
 #pragma once
-// Street traffic: vehicles that drive a closed circuit of waypoints on the navigation mesh.
-// Hit and kill volumes wreck a car by copying its DestructionTemplate where it stood. The driving itself
-// (start step and per-frame waypoint step) comes with the traffic work.
+// Street traffic: vehicles that drive a closed circuit of waypoints on the navigation mesh. The agent does
+// the steering, braking and avoiding; this component only hands it the next destination. Hit and kill
+// volumes wreck a car by copying its DestructionTemplate where it stood.
 #include <vector>
 
 #include "platform/nav.h"
@@ -12,13 +12,18 @@ namespace rumble {
 class NavMeshMovementTraffic : public Component {
   RUMBLE_COMPONENT(NavMeshMovementTraffic)
  public:
-  Ref<GameObject> MovingPoints;                // parent whose direct children are the waypoints
-  std::vector<Ref<GameObject>> targertArray;   // the waypoints, in driving order
-  static inline bool canMove = false;          // shared by every traffic object
+  Ref<GameObject> MovingPoints;               // parent whose direct children are the waypoints
+  std::vector<Ref<GameObject>> targertArray;  // the waypoints, in driving order
+  static inline bool canMove = false;         // shared by every traffic object
   float targetSwitchDistance = 5;
-  Template DestructionTemplate;                // wreck effect copied where the car is destroyed
+  Template DestructionTemplate;  // wreck effect copied where the car is destroyed
 
-  // To do with the traffic: start and the per-frame waypoint step.
+  void start() override;
+  void update() override;
+
+  // For the HUD-less views (tests, state lines): the waypoint now being driven to.
+  int currentIndex() const { return targetIndex; }
+  GameObject* heading() const { return currentTarget.get(); }
 
  private:
   Ref<NavAgent> agent;
@@ -26,6 +31,7 @@ class NavMeshMovementTraffic : public Component {
   int targetIndex = 0;
   float targetDistance = 0;
   Ref<GameObject> referencePoint;
+  bool parked = false;  // no waypoints: the car stands where it is
 };
 
 }  // namespace rumble
