@@ -72,10 +72,40 @@ bool Script::parse(const std::string& text, Script& out, std::string* error) {
 }
 
 int ScriptRunner::run(const std::function<bool()>& step) {
+  // Commands between two runs of frames are carried out together at the start of the next frame, after
+  // its clock has moved on and before its input step: that is where a window's events land, so a
+  // recorded session replays to the same log. A failure among them ends the run after that frame.
   int exitCode = 0;
+  bool stop = false;
+  std::vector<const ScriptLine*> batch;
+  auto execBatch = [&](const std::vector<const ScriptLine*>& lines) {
+    for (const ScriptLine* l : lines)
+      if (!stop && !exec(*l, step, exitCode)) stop = true;
+  };
   for (const ScriptLine& line : script_.lines) {
-    if (!exec(line, step, exitCode)) return exitCode;
+    const std::string& c = line.command;
+    if (c == "quit") break;
+    if (c != "wait" && c != "frames") {
+      batch.push_back(&line);
+      continue;
+    }
+    if (!batch.empty()) {
+      auto lines = std::move(batch);
+      batch.clear();
+      Services::post([&execBatch, lines] { execBatch(lines); });
+    }
+    double amount = std::strtod(line.args[0].c_str(), nullptr);
+    long long n = c == "wait" ? std::llround(amount / dt_) : std::llround(amount);
+    // A wait of no frames still gives its commands a frame to land in.
+    if (n == 0 && Services::hasPosted()) n = 1;
+    for (long long i = 0; i < n; ++i) {
+      if (!step()) return exitCode;
+      if (stop) return exitCode;
+    }
   }
+  // What is left after the last frames (or before quit) runs at once, between frames.
+  Services::runPosted();
+  if (!stop) execBatch(batch);
   return exitCode;
 }
 
@@ -86,18 +116,8 @@ bool ScriptRunner::exec(const ScriptLine& line, const std::function<bool()>& ste
     exitCode = 1;
     return false;
   };
-  auto runFrames = [&](long long n) {
-    for (long long i = 0; i < n; ++i)
-      if (!step()) return false;
-    return true;
-  };
+  (void)step;
   const std::string& c = line.command;
-  if (c == "wait") {
-    double s = std::strtod(a[0].c_str(), nullptr);
-    return runFrames(std::llround(s / dt_));
-  }
-  if (c == "frames") return runFrames(std::llround(std::strtod(a[0].c_str(), nullptr)));
-  if (c == "quit") return false;
   if (c == "state") {
     if (onState) onState();
     return true;

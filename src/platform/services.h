@@ -124,6 +124,7 @@ class Services {
   static void post(std::function<void()> fn);
   // Runs what was posted; the world calls it once per frame.
   static void runPosted();
+  static bool hasPosted();
   // Back to the built-in offline defaults (an in-memory store, nobody signed in, no ads).
   static void reset();
 };

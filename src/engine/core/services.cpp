@@ -160,6 +160,11 @@ void Services::runPosted() {
   for (auto& fn : batch) fn();
 }
 
+bool Services::hasPosted() {
+  std::lock_guard lock(reg().postMu);
+  return !reg().posted.empty();
+}
+
 void Services::reset() {
   {
     std::lock_guard lock(reg().postMu);

@@ -55,9 +55,16 @@ SDL_Event keyEvent(SDL_Keycode k, bool down) {
   return e;
 }
 
-// A windowed session's keys and axes, recorded, replay headless to the same log, line for line.
-// (Button clicks are recorded too, but the headless runner presses them between frames while the
-// window presses them in the frame's input step, one frame later.)
+SDL_Event mouseEvent(Uint32 type, int x, int y) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = x;
+  e.button.y = y;
+  return e;
+}
+
+// A windowed session's keys, axes and button clicks, recorded, replay headless to the same log, line for line.
 TEST(RecordReplay, TheReplayWritesTheSameLog) {
   const double dt = 1.0 / 60;
   std::stringstream script;
@@ -85,9 +92,13 @@ TEST(RecordReplay, TheReplayWritesTheSameLog) {
     input->handleEvent(keyEvent(SDLK_j, false), w);
     input->handleEvent(keyEvent(SDLK_d, false), w);
     frames(7);
+    input->handleEvent(mouseEvent(SDL_MOUSEBUTTONDOWN, 40, 40), w);
+    input->handleEvent(mouseEvent(SDL_MOUSEBUTTONUP, 40, 40), w);
+    frames(4);
     rec.finish();
   });
-  ASSERT_GE(live.size(), 3u) << script.str();
+  ASSERT_GE(live.size(), 4u) << script.str();
+  ASSERT_NE(script.str().find("click "), std::string::npos) << script.str();
 
   Script parsed;
   std::string err;
