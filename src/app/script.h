@@ -15,6 +15,9 @@
 //   expect saved KEY VALUE  ... unless the saved integer KEY is VALUE
 //   bot on|off              the simple player takes over the controls, or lets go
 //   quit                    end the run
+// Commands between two runs of frames take effect together at the start of the next frame, after its
+// clock has moved on and before its input step, where a window's events land: a recorded windowed session
+// replays to the same log.
 // A line that cannot be read stops the run with its line number and exit code 2; a failed expect or a
 // refused click ends it with exit code 1.
 #include <functional>
