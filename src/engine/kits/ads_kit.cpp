@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "platform/log.h"
 #include "platform/world.h"
 
 namespace rumble {
@@ -154,6 +155,15 @@ void HouseAdsKit::initialize() {
   AdNetworkIds ids = options_.identifiers ? options_.identifiers() : AdNetworkIds{};
   brisa_.configure("", ids.BrisaBannerID, ids.BrisaInterstitialID, ids.BrisaRewaredID);
   corvo_.configure(ids.CorvoAppID, ids.CorvoBannerID, ids.CorvoInterstitialID, ids.CorvoRewaredID);
+  // Which network can serve which format; the unit ids themselves stay out of the log.
+  auto formats = [](const AdNetworkAdapter& a) {
+    std::string f;
+    if (a.canServe(AdFormat::Banner)) f += " banner";
+    if (a.canServe(AdFormat::Interstitial)) f += " interstitial";
+    if (a.canServe(AdFormat::Rewarded)) f += " rewarded";
+    return f.empty() ? std::string(" nothing") : f;
+  };
+  logInfo("ads kit: initialised; Brisa serves" + formats(brisa_) + ", Corvo serves" + formats(corvo_));
 }
 
 const AdNetworkAdapter* HouseAdsKit::pick(AdFormat format) const {

@@ -114,6 +114,7 @@ void HttpRemoteConfig::complete(const net::HttpResult& result) {
       core_->values = std::move(fresh);
       response.ok = true;
       response.status = "fetched";
+      logInfo("remote config: fetched " + std::to_string(core_->values.size()) + " values");
       std::string path = cachePath(core_->options.dataDir);
       if (!path.empty() && !net::writeFileAtomically(path, serialise(core_->values), &why))
         logWarning("remote config: could not keep the answer: " + why);
