@@ -2,10 +2,12 @@
 // machine and, for opponents, a brawler mind, a navigation agent, an over-head bar and a map marker.
 #include <algorithm>
 
+#include "content/car_parts.h"
 #include "content/fighter_roster.h"
 #include "content/level_parts.h"
 #include "game/level/enemy_ai.h"
 #include "game/level/health_controller.h"
+#include "game/level/scene_helpers.h"
 #include "game/level/weapon_damage.h"
 #include "game/state/constants.h"
 #include "platform/audio.h"
@@ -250,6 +252,7 @@ std::vector<Ref<GameObject>> buildFighters(World& world, Ref<GameObject> camera)
     walk.walkSpeed = 2.4f + 1.0f * f.speed;
     walk.runSpeed = walk.walkSpeed * 2.1f;
     root.addComponent<MiniMapMarker>(Color{0.3f, 0.8f, 1.0f, 1});
+    addCarLifter(root);
     root.setActive(false);
     fighters.emplace_back(&root);
   }
@@ -269,7 +272,7 @@ Template bloodStainTemplate() {
             GameObject& o = w.createObject("BloodStain");
             auto& p = o.addComponent<ParticleEffect>(ParticleEffect::Kind::Blood, 0.18f);
             p.count = 10;
-            o.addComponent<Expire>(1.2f);
+            o.addComponent<TimeToLive>(1.2f);
             return o;
           }};
 }
@@ -281,7 +284,7 @@ Template bloodSplashTemplate() {
             p.count = 18;
             auto& splat = o.addComponent<AudioSource>("splat");
             splat.playOnAwake = true;
-            o.addComponent<Expire>(1.0f);
+            o.addComponent<TimeToLive>(1.0f);
             return o;
           }};
 }

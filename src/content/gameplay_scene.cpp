@@ -3,16 +3,19 @@
 #include <cmath>
 #include <sstream>
 
+#include "content/car_parts.h"
 #include "content/level_parts.h"
 #include "content/scenes.h"
 #include "game/level/enemy_ai.h"
 #include "game/level/env_loader.h"
 #include "game/level/health_controller.h"
+#include "game/level/scene_helpers.h"
 #include "game/state/constants.h"
 
 namespace rumble::content {
 
 void buildGamePlayScene(World& world) {
+  tuneThrowPhysics(world);
   HudParts parts = buildHud(world);
   std::vector<Ref<GameObject>> fighters = buildFighters(world, nullptr);
 
@@ -21,6 +24,17 @@ void buildGamePlayScene(World& world) {
                                                  Color{0.98f, 0.74f, 0.12f, 0.8f});
   ring.emissive = 0.8f;
   ring.castShadow = false;
+  // A turning diamond over the ring shows where to go from afar.
+  GameObject& spinner = world.createObject("Spinner", &finish);
+  spinner.setLocalPosition({0, 2.6f, 0});
+  auto& turn = spinner.addComponent<ObjectRotation>();
+  turn.speed = 90;
+  turn.y = true;
+  GameObject& diamond = world.createObject("Diamond", &spinner);
+  diamond.setLocalRotation(Quat::angleAxis(45, {0, 0, 1}));
+  auto& sign = diamond.addComponent<MeshRenderer>(MeshShape::Box, Vec3{0.8f, 0.8f, 0.12f},
+                                                  Color{0.98f, 0.74f, 0.12f, 1});
+  sign.emissive = 0.6f;
 
   GameObject& spawnerObject = world.createObject("LevelSpawner");
   auto& spawner = spawnerObject.addComponent<LevelSpawner>();

@@ -104,10 +104,6 @@ void FaceCamera::update() {
 
 // --- small effects ---------------------------------------------------------------------------
 
-void Expire::start() {
-  invoke("Remove", seconds);
-}
-
 void ShowEvent::onEnable() {
   if (target) startRoutine(fire());
 }

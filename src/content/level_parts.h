@@ -94,17 +94,6 @@ class FaceCamera : public Component {
   Ref<Camera> camera;
 };
 
-// Removes its object a while after it appears: blood and other short effects.
-class Expire : public Component {
-  RUMBLE_COMPONENT(Expire)
- public:
-  explicit Expire(float seconds = 2) : seconds(seconds) {}
-  float seconds;
-  void start() override;
-  void Remove() { world().destroy(gameObject()); }
-  static void reflect(Reflect<Expire>& r) { r.op("Remove", &Expire::Remove); }
-};
-
 // Calls an operation of another component a moment after its object is shown (a screen's entrance).
 class ShowEvent : public Component {
   RUMBLE_COMPONENT(ShowEvent)

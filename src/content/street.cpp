@@ -5,8 +5,8 @@
 #include <functional>
 #include <string_view>
 
+#include "content/car_parts.h"
 #include "content/level_parts.h"
-#include "game/level/car_lift.h"
 #include "platform/assets.h"
 #include "platform/log.h"
 #include "platform/nav.h"
@@ -20,6 +20,7 @@ struct Box {
   float height = 1;
   float heading = 0;  // degrees about up; 0, 90, 180 or 270 for anything that blocks paths
   Color color{0.6f, 0.6f, 0.62f, 1};
+  TrafficPlan traffic;  // traffic circuits only
 };
 
 using Reader = std::function<void(Box&, const AssetNode&)>;
@@ -65,6 +66,26 @@ const Key kHeading{"heading", false, [](Box& b, const AssetNode& n) {
                      if (n.isNumber() && std::fmod(std::fabs(b.heading), 90.0f) != 0)
                        n.fail("must be a multiple of 90 degrees");
                    }};
+
+const Key kRoute{"route", true, [](Box& b, const AssetNode& n) {
+                   if (!n.isArray() || n.size() < 2)
+                     return n.fail("expected a list of at least two [x, z] points");
+                   for (std::size_t i = 0; i < n.size(); ++i) {
+                     if (!n[i].isArray() || n[i].size() != 2) return n[i].fail("expected [x, z]");
+                     b.traffic.route.push_back({n[i][0].getFloat(), 0, n[i][1].getFloat()});
+                   }
+                 }};
+const Key kCars{"cars", false, [](Box& b, const AssetNode& n) {
+                  const float v = n.getFloat(2);
+                  if (n.isNumber() && (v < 0 || v > 50 || v != std::floor(v)))
+                    return n.fail("expected a whole number from 0 to 50");
+                  b.traffic.cars = static_cast<int>(v);
+                }};
+const Key kSpeed{"speed", false, [](Box& b, const AssetNode& n) { b.traffic.speed = positive(n, 7); }};
+const Key kColors{"colors", false, [](Box& b, const AssetNode& n) {
+                    if (!n.isArray()) return n.fail("expected a list of colours");
+                    for (std::size_t i = 0; i < n.size(); ++i) b.traffic.colors.push_back(readColor(n[i]));
+                  }};
 
 using Builder = std::function<void(GameObject& street, const Box&)>;
 struct StreetClass {
@@ -129,49 +150,12 @@ void parkedCar(GameObject& street, const Box& in) {
   b.sx = 4.5f;
   b.sz = 2.0f;
   b.height = 1.5f;
-  GameObject& car = place(street, "ParkedCar", b);
-  car.setTag("LiftCar");
-  solid(car, {4.5f, 1.5f, 2.0f}, kLayerVehicle);
-  car.addComponent<RigidBody>(1000.0f);
-  // Child 0 draws the car; child 1 is the collider that is switched off while the car is carried.
-  GameObject& look = car.world().createObject("Body", &car);
-  mesh(look, MeshShape::Box, {4.4f, 0.7f, 1.9f}, b.color, {0, 0.55f, 0});
-  part(look, "Cabin", MeshShape::Box, {2.4f, 0.6f, 1.7f}, {0.55f, 0.7f, 0.8f, 1}, {-0.2f, 1.2f, 0})
-      .getComponent<MeshRenderer>()
-      ->emissive = 0.1f;
-  for (float x : {-1.4f, 1.4f})
-    for (float z : {-0.95f, 0.95f})
-      part(look, "Wheel", MeshShape::Wheel, {0.7f, 0.7f, 0.25f}, {0.08f, 0.08f, 0.08f, 1}, {x, 0.35f, z});
-  for (float z : {-0.6f, 0.6f}) {
-    part(look, "Headlight", MeshShape::Box, {0.05f, 0.15f, 0.3f}, {1, 0.95f, 0.7f, 1}, {2.21f, 0.7f, z})
-        .getComponent<MeshRenderer>()
-        ->emissive = 1;
-    part(look, "Taillight", MeshShape::Box, {0.05f, 0.15f, 0.3f}, {0.9f, 0.1f, 0.1f, 1}, {-2.21f, 0.7f, z})
-        .getComponent<MeshRenderer>()
-        ->emissive = 0.6f;
-  }
-  GameObject& inner = car.world().createObject("Collider", &car);
-  auto& innerBox = inner.addComponent<BoxCollider>(Vec3{4.3f, 1.3f, 1.8f});
-  innerBox.setCenter({0, 0.7f, 0});
-  innerBox.setLayer(kLayerVehicle, kLayerAll);
-  GameObject& killer = car.world().createObject("EnemyKiller", &car);
-  auto& kill = killer.addComponent<BoxCollider>(Vec3{5.0f, 1.8f, 2.6f}, true);
-  kill.setCenter({0, 0.8f, 0});
-  kill.setLayer(kLayerHitVolume, kLayerCharacter);
-  kill.setEnabled(false);
-  GameObject& fire = car.world().createObject("Fire", &car);
-  fire.setLocalPosition({0, 1.4f, 0});
-  fire.addComponent<ParticleEffect>(ParticleEffect::Kind::Fire, 1.2f);
-  auto& glow = fire.addComponent<Light>();
-  glow.kind = Light::Kind::Point;
-  glow.color = {1, 0.55f, 0.2f, 1};
-  glow.range = 8;
-  fire.setActive(false);
-  auto& thrown = car.addComponent<ThrowingCarModule>();
-  thrown.Fire = &fire;
-  thrown.enemyKiller = &killer;
-  thrown.explosion = &car.world().createObject("ExplosionSound", &car).addComponent<AudioSource>("explosion");
+  liftableCar(street, "ParkedCar", {b.x, 0, b.z}, b.heading, b.color);
   obstacleMark(street, "ParkedCar", b);
+}
+
+void traffic(GameObject& street, const Box& b) {
+  trafficCircuit(street, "Traffic", b.traffic);
 }
 
 void streetLight(GameObject& street, const Box& b) {
@@ -213,6 +197,7 @@ const std::vector<StreetClass>& classes() {
       {"streetLight", {kAt, kHeading}, streetLight},
       {"obstacle", {kAt, kSize, kHeight, kColor, kHeading}, obstacle},
       {"tree", {kAt, kColor}, tree},
+      {"traffic", {kRoute, kCars, kSpeed, kColors}, traffic},
   };
   return table;
 }

@@ -1,0 +1,60 @@
+#pragma once
+// The street's cars: liftable parked cars, traffic driving its circuits with the wrecks it leaves, and the
+// fighter's lifter with its hold point. Street files place them; the fighters carry the lifter.
+#include <string>
+#include <vector>
+
+#include "platform/physics.h"
+#include "platform/scene.h"
+
+namespace rumble::content {
+
+// A car's kill volume is a child of the car, but the car's ThrowingCarModule is the one that deals the
+// kill: the volume hands its contacts on to it.
+class ContactRelay : public Component {
+  RUMBLE_COMPONENT(ContactRelay)
+ public:
+  Ref<Component> target;
+  void onTriggerEnter(Collider& other) override {
+    if (target) target->onTriggerEnter(other);
+  }
+};
+
+// Layers of the car parts. The hull (the second box on a liftable car, which carries it through the air)
+// and the inner box stay out of the trigger volumes' way, so that only the car's own collider is ever
+// offered for lifting; the inner box never pushes cars.
+constexpr unsigned kHullMask = kLayerAll & ~kLayerHitVolume;
+constexpr unsigned kInnerMask = kLayerDefault | kLayerCharacter;
+
+// The hold point's box pushes a released car out forward: the car overlaps it by this much along its
+// length, and plain Baumgarte correction turns that into speed (contact factor x depth / physics step).
+constexpr float kThrowOverlap = 0.7f;
+constexpr float kThrowPitch = 12;  // degrees, nose up, at which a car is held and thrown
+constexpr float kHoldHeight = 2.3f;
+
+// A liftable parked car: tag "LiftCar", its own box, a rigid body, a hull box, "Body" (child 0, the look),
+// "Collider" (child 1), the kill volume, the fire and the explosion sound, and its ThrowingCarModule.
+GameObject& liftableCar(GameObject& parent, const std::string& name, Vec3 localAt, float heading,
+                        Color color);
+
+// The fighter's lifter: a trigger volume in front of it carrying CarLift, the hold point with its box
+// and the carry parent above the head.
+void addCarLifter(GameObject& fighter);
+
+// A traffic circuit: `cars` cars spread along it, each with the circuit's waypoints under its own
+// "MovingPoints" object, starting from the waypoint ahead of it.
+struct TrafficPlan {
+  std::vector<Vec3> route;  // corners, local to the street, in driving order; long legs get waypoints between
+  int cars = 2;
+  float speed = 7;
+  std::vector<Color> colors;
+};
+GameObject& trafficCircuit(GameObject& street, const std::string& name, const TrafficPlan& plan);
+
+// What a wrecked traffic car leaves: a burnt shell, smoke and fire, gone after a while.
+Template wreckTemplate();
+
+// A car flies from the release of a throw only with plain Baumgarte contact correction.
+void tuneThrowPhysics(World& world);
+
+}  // namespace rumble::content

@@ -1,0 +1,168 @@
+// The cars of every street as the street files place them: liftable parked cars with all their parts,
+// at rest under the game's physics, and traffic that drives its circuit and leaves wrecks that go away.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "content/car_parts.h"
+#include "content/level_parts.h"
+#include "engine/nav/nav_system.h"
+#include "engine/physics/physics_system.h"
+#include "game/level/car_lift.h"
+#include "game/level/level_fixture.h"
+#include "game/level/scene_helpers.h"
+#include "game/level/traffic.h"
+#include "game/level/weapon_damage.h"
+#include "platform/render.h"
+
+namespace rumble::testing {
+namespace {
+
+class StreetCars : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    log::setStderr(false);
+    NavMeshMovementTraffic::canMove = false;
+    installPhysics(world);
+    installNavigation(world);
+    content::tuneThrowPhysics(world);
+    content::buildStreet(world, std::string("streets/") + GetParam());
+  }
+  void TearDown() override { log::setStderr(true); }
+  void run(double seconds) {
+    for (long i = 0, n = std::lround(seconds / kFrame); i < n; ++i) world.frame(kFrame);
+  }
+
+  LogCapture log;  // from before the street is built
+  World world;
+};
+
+TEST_P(StreetCars, ParkedCarsCarryEveryPartOfALiftableCar) {
+  EXPECT_EQ(log.count("] E "), 0) << "the street file loads cleanly";
+  const auto parked = world.findObjectsWithTag("LiftCar");
+  ASSERT_GE(parked.size(), 2u);
+  for (GameObject* car : parked) {
+    SCOPED_TRACE(car->path());
+    auto* own = car->getComponent<BoxCollider>();
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(own->enabled() && !own->isTrigger());
+    auto* body = car->getComponent<RigidBody>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_FALSE(body->isKinematic());
+    ASSERT_NE(boxColliderOf(car->child(1)), nullptr);
+    auto* thrown = car->getComponent<ThrowingCarModule>();
+    ASSERT_NE(thrown, nullptr);
+    BoxCollider* killer = boxColliderOf(thrown->enemyKiller.get());
+    ASSERT_NE(killer, nullptr);
+    EXPECT_TRUE(killer->isTrigger());
+    EXPECT_FALSE(killer->enabled());
+    ASSERT_TRUE(thrown->Fire);
+    EXPECT_FALSE(thrown->Fire->activeSelf());
+    ASSERT_NE(thrown->Fire->getComponent<ParticleEffect>(), nullptr);
+    EXPECT_EQ(thrown->Fire->getComponent<ParticleEffect>()->kind, ParticleEffect::Kind::Fire);
+    ASSERT_TRUE(thrown->explosion);
+    EXPECT_EQ(thrown->explosion->clip, "explosion");
+  }
+}
+
+// Ground distance from a point to the closed line through the waypoints.
+float offRoute(Vec3 p, const GameObject& points) {
+  float best = 1e9f;
+  const std::size_t n = points.childCount();
+  for (std::size_t i = 0; i < n; ++i) {
+    Vec3 a = points.child(i)->position(), b = points.child((i + 1) % n)->position();
+    a.y = b.y = p.y = 0;
+    const Vec3 ab = b - a;
+    const float t =
+        ab.lengthSquared() > 0 ? std::clamp(dot(p - a, ab) / ab.lengthSquared(), 0.0f, 1.0f) : 0.0f;
+    best = std::min(best, distance(p, a + ab * t));
+  }
+  return best;
+}
+
+TEST_P(StreetCars, TrafficDrivesWholeLapsInItsLaneWhileParkedCarsStayPut) {
+  const auto traffic = world.findObjectsWithTag("Car");
+  ASSERT_GE(traffic.size(), 2u);
+  std::vector<std::pair<GameObject*, Vec3>> parked;
+  for (GameObject* car : world.findObjectsWithTag("LiftCar")) parked.emplace_back(car, car->position());
+  std::vector<int> switches(traffic.size(), 0), index(traffic.size(), 0);
+  std::vector<float> worst(traffic.size(), 0);
+  for (int f = 0; f < 60 * 75; ++f) {
+    world.frame(kFrame);
+    for (std::size_t i = 0; i < traffic.size(); ++i) {
+      auto* t = traffic[i]->getComponent<NavMeshMovementTraffic>();
+      switches[i] += t->currentIndex() != index[i];
+      index[i] = t->currentIndex();
+      worst[i] = std::max(worst[i], offRoute(traffic[i]->position(), *t->MovingPoints));
+    }
+  }
+  for (std::size_t i = 0; i < traffic.size(); ++i) {
+    SCOPED_TRACE(traffic[i]->path());
+    auto* t = traffic[i]->getComponent<NavMeshMovementTraffic>();
+    ASSERT_GE(t->MovingPoints->childCount(), 4u);
+    EXPECT_GE(switches[i], static_cast<int>(t->MovingPoints->childCount())) << "one whole lap in 75 s";
+    EXPECT_LT(worst[i], 2.5f) << "kept to its lane";
+  }
+  for (auto& [car, at] : parked) EXPECT_LT(distance(car->position(), at), 0.05f) << car->path();
+  EXPECT_EQ(log.count("left the world"), 0);
+}
+
+TEST_P(StreetCars, WreckedTrafficLeavesAWreckThatBurnsOut) {
+  GameObject* car = world.findWithTag("Car");
+  ASSERT_NE(car, nullptr);
+  run(0.5);
+  const Vec3 at = car->position();
+  const Ref<GameObject> gone = car;
+  wreckCar(*car, nullptr);
+  world.frame(kFrame);
+  EXPECT_FALSE(gone);
+  GameObject* wreck = world.find("CarWreck");
+  ASSERT_NE(wreck, nullptr);
+  EXPECT_LT(distance(wreck->position(), at), 1e-3f);
+  ASSERT_NE(wreck->getComponent<TimeToLive>(), nullptr);
+  run(wreck->getComponent<TimeToLive>()->LifeTime + 0.1);
+  EXPECT_EQ(world.find("CarWreck"), nullptr);
+}
+
+// A traffic entry that cannot be driven is a load error naming the entry; the level goes on without it.
+struct BadTraffic {
+  const char* name;
+  const char* entry;
+  const char* error;
+};
+void PrintTo(const BadTraffic& b, std::ostream* os) {
+  *os << b.name;
+}
+class BadTrafficEntry : public LevelFixture, public ::testing::WithParamInterface<BadTraffic> {};
+
+TEST_P(BadTrafficEntry, FallsBackToABareStreetWithOneErrorLine) {
+  writeFile("streets/test.json",
+            std::string(R"({"type": "Street", "ground": {"size": [60, 30]}, "objects": [)") +
+                GetParam().entry + "]}");
+  log::setStderr(false);
+  LogCapture log;
+  GameObject& street = content::buildStreet(world, "streets/test");
+  log::setStderr(true);
+  EXPECT_EQ(log.count("] E "), 1);
+  EXPECT_EQ(log.count(GetParam().error), 1);
+  EXPECT_EQ(log.count("bare street"), 1);
+  EXPECT_EQ(street.findChild("Traffic"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streets, BadTrafficEntry,
+    ::testing::Values(
+        BadTraffic{"OnePoint", R"({"class": "traffic", "route": [[0, 0]]})", "at least two"},
+        BadTraffic{"NoRoute", R"({"class": "traffic", "cars": 2})", "missing"},
+        BadTraffic{"BadPoint", R"({"class": "traffic", "route": [[0, 0], [5]]})", "expected [x, z]"},
+        BadTraffic{"HalfACar", R"({"class": "traffic", "route": [[0, 0], [9, 0]], "cars": 1.5})",
+                   "whole number"},
+        BadTraffic{"StoppedCars", R"({"class": "traffic", "route": [[0, 0], [9, 0]], "speed": 0})",
+                   "greater than 0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Streets, StreetCars, ::testing::Values("downtown", "harbour", "market", "oldtown"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
+}  // namespace rumble::testing
