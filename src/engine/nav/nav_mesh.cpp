@@ -23,7 +23,7 @@ namespace rumble {
 
 namespace {
 
-constexpr std::uint32_t kFormatVersion = 1;  // bump when the build itself changes what it makes
+constexpr std::uint32_t kFormatVersion = 2;  // bump when the build itself changes what it makes
 constexpr unsigned short kWalkFlag = 1;
 
 // --- hashing -----------------------------------------------------------------------------------
@@ -162,6 +162,17 @@ NavBuildResult buildNavMesh(const std::vector<NavBox>& boxes, const NavBuildSett
   cfg.detailSampleDist = s.detailSampleDistance < 0.9f ? 0 : cfg.cs * s.detailSampleDistance;
   cfg.detailSampleMaxError = cfg.ch * s.detailSampleMaxError;
   rcCalcBounds(verts.data(), nv, cfg.bmin, cfg.bmax);
+  // Recast rounds a walkable top up to the next grid line, and one lying on a line a whole cell higher,
+  // so agents would stand up to a cell above the ground that fighters walk on. Shift the grid so that
+  // the main ground's top lies just under a line, where the rounding lifts it by almost nothing.
+  const NavBox* mainGround = nullptr;
+  for (auto& b : boxes)
+    if (b.kind == NavSurface::Kind::Ground &&
+        (!mainGround || b.size.x * b.size.z > mainGround->size.x * mainGround->size.z))
+      mainGround = &b;
+  const float groundTop = mainGround->centre.y + mainGround->size.y * 0.5f;
+  const float cellsBelow = std::ceil((groundTop - cfg.bmin[1]) / cfg.ch) + 1;
+  cfg.bmin[1] = groundTop - cellsBelow * cfg.ch + 0.01f * cfg.ch;
   rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
   const std::int64_t cells = static_cast<std::int64_t>(cfg.width) * cfg.height;
   if (cfg.width <= 0 || cfg.height <= 0 || cells > s.maxCells)
