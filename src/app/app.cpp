@@ -143,7 +143,8 @@ std::string firstScene(const AppOptions& o) {
 int runApp(int argc, char** argv) {
   AppOptions options;
   if (auto code = parseArgs(argc, argv, options)) return *code;
-  if (options.headless || !options.script.empty()) return runHeadless(options);
+  // A script runs headless unless a screenshot of it is wanted.
+  if (options.headless || (!options.script.empty() && options.screenshot.empty())) return runHeadless(options);
   return runWindowed(options);
 }
 

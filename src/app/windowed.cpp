@@ -1,6 +1,8 @@
 // The game in a window: SDL events -> the world's frame -> the picture -> swap, paced to the frame cap.
 //   --screenshot FILE --at S  writes the frame at S seconds as a PNG and quits (fixed frame duration)
 //   --record FILE             keeps the session's input as a scenario script (fixed frame duration)
+//   --script FILE / --bot     a scenario or the simple player drives the window (with --screenshot, for
+//                             pictures of any screen)
 #include <SDL.h>
 
 #include <algorithm>
@@ -8,8 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "app/app.h"
+#include "app/bot.h"
+#include "app/script.h"
 #include "engine/audio/audio_system.h"
 #include "engine/render/input_recorder.h"
 #include "engine/render/renderer.h"
@@ -39,8 +44,19 @@ RenderQuality qualityFor(const Settings& s) {
 int runWindowed(const AppOptions& options) {
   const bool screenshot = !options.screenshot.empty();
   const bool recording = !options.record.empty();
-  // Screenshots and recordings run on the fixed frame duration, so the same input gives the same frames.
-  const bool fixedStep = screenshot || recording;
+  Script script;
+  if (!options.script.empty()) {
+    std::ifstream in(options.script);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string err;
+    if (!in || !Script::parse(text.str(), script, &err)) {
+      logError("cannot run the scenario " + options.script + (err.empty() ? "" : ":" + err));
+      return 2;
+    }
+  }
+  // Screenshots, recordings and scripted runs use the fixed frame duration: the same input, the same frames.
+  const bool fixedStep = screenshot || recording || !script.lines.empty();
 
   const std::string dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
   std::error_code ec;
@@ -120,13 +136,15 @@ int runWindowed(const AppOptions& options) {
     std::uint64_t frames = 0;
     Uint64 last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    bool running = code == 0;
-    while (running) {
+    Bot bot;
+    bool botOn = options.bot;
+    // One frame of the window: events, the world's frame, the picture, pacing. False when the run ends.
+    auto stepOnce = [&]() -> bool {
       const Uint64 frameStart = SDL_GetPerformanceCounter();
       SDL_Event e;
       while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT) {
-          running = false;
+          return false;
         } else if (e.type == SDL_WINDOWEVENT) {
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) background(true);
           else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) background(false);
@@ -145,7 +163,6 @@ int runWindowed(const AppOptions& options) {
           input->handleEvent(e, world);
         }
       }
-      if (!running) break;
       refreshScreen();
 
       double dt = options.dt;
@@ -154,6 +171,7 @@ int runWindowed(const AppOptions& options) {
         dt = std::min(0.1, static_cast<double>(now - last) / freq);
         last = now;
       }
+      if (botOn) bot.step(world);
       world.frame(dt);
       if (recorder) recorder->frameDone();
       ++frames;
@@ -166,17 +184,34 @@ int runWindowed(const AppOptions& options) {
         std::vector<std::uint8_t> px = window->readPixels(w, h);
         code = writePng(options.screenshot, w, h, px) ? 0 : 1;
         if (code == 0) logInfo("screenshot written to " + options.screenshot);
-        break;
+        return false;
       }
       window->swap();
 
-      if (options.frames && frames >= *options.frames) break;
-      if (Services::app().quitRequested()) break;
+      if (options.frames && frames >= *options.frames) return false;
+      if (Services::app().quitRequested()) return false;
       if (!screenshot) {
         // Pace to the frame cap (recordings to their frame duration).
         const double target = recording ? options.dt : 1.0 / frameCap;
         double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / freq;
         if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
+      }
+      return true;
+    };
+    if (code == 0) {
+      if (!script.lines.empty()) {
+        ScriptRunner runner(world, script, options.dt);
+        runner.onBot = [&](bool on) { botOn = on; };
+        bool ended = false;
+        int scriptCode = runner.run([&] { return !ended && (ended = !stepOnce(), !ended); });
+        // The script's own outcome, unless a screenshot ended the run first.
+        if (!(screenshot && ended)) code = scriptCode;
+        // A screenshot still to come: run on until it is taken.
+        while (screenshot && !ended && stepOnce()) {
+        }
+      } else {
+        while (stepOnce()) {
+        }
       }
     }
     if (recorder) recorder->finish();

@@ -63,6 +63,8 @@ GameObject& makeCard(GameObject& carousel, const FighterLook& f, GameObject& fig
                      GameObject& missionPanel) {
   GameObject& card =
       makePanel(carousel, f.card, UiLayout::at({0.5f, 0.5f}, kCardSize), palette::kPanelLight, 40);
+  // Opaque, so the card stacked underneath does not show through.
+  card.getComponent<Image>()->color.a = 1;
   card.getComponent<Image>()->outline = f.accent;
   // The card covers the cards stacked under it, and their buttons with it.
   frontend::blockPresses(card, UiLayout::at({0.5f, 0.5f}, kCardSize));
