@@ -9,22 +9,10 @@
 
 namespace rumble::content {
 
-// A car's kill volume is a child of the car, but the car's ThrowingCarModule is the one that deals the
-// kill: the volume hands its contacts on to it.
-class ContactRelay : public Component {
-  RUMBLE_COMPONENT(ContactRelay)
- public:
-  Ref<Component> target;
-  void onTriggerEnter(Collider& other) override {
-    if (target) target->onTriggerEnter(other);
-  }
-};
-
-// Layers of the car parts. The hull (the second box on a liftable car, which carries it through the air)
-// and the inner box stay out of the trigger volumes' way, so that only the car's own collider is ever
-// offered for lifting; the inner box never pushes cars.
-constexpr unsigned kHullMask = kLayerAll & ~kLayerHitVolume;
-constexpr unsigned kInnerMask = kLayerDefault | kLayerCharacter;
+// The inner box on a liftable car's second child is what a thrown car flies, lands and tumbles with (it
+// is part of the car's body). It stays out of the trigger volumes' way, so that only the car's own box
+// is ever offered for lifting.
+constexpr unsigned kInnerMask = kLayerAll & ~kLayerHitVolume;
 
 // The hold point's box pushes a released car out forward: the car overlaps it by this much along its
 // length, and plain Baumgarte correction turns that into speed (contact factor x depth / physics step).
@@ -32,8 +20,8 @@ constexpr float kThrowOverlap = 0.7f;
 constexpr float kThrowPitch = 12;  // degrees, nose up, at which a car is held and thrown
 constexpr float kHoldHeight = 2.3f;
 
-// A liftable parked car: tag "LiftCar", its own box, a rigid body, a hull box, "Body" (child 0, the look),
-// "Collider" (child 1), the kill volume, the fire and the explosion sound, and its ThrowingCarModule.
+// A liftable parked car: tag "LiftCar", its own box, a rigid body, "Body" (child 0, the look), "Collider"
+// (child 1, the inner box), the kill volume, the fire and the explosion sound, and its ThrowingCarModule.
 GameObject& liftableCar(GameObject& parent, const std::string& name, Vec3 localAt, float heading,
                         Color color);
 

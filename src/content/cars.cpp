@@ -99,11 +99,9 @@ GameObject& liftableCar(GameObject& parent, const std::string& name, Vec3 localA
   car.setLocalPosition(localAt);
   car.setLocalRotation(Quat::angleAxis(heading, {0, 1, 0}));
   car.setTag("LiftCar");
-  // The first box is the car's own: the lifter sees it, and it goes for good at the lift.
+  // The car's own box: the lifter sees it, and it goes for good at the lift.
   box(car, {4.5f, 1.5f, 2.0f}, {0, 0.75f, 0}, kLayerVehicle, kLayerAll);
   car.addComponent<RigidBody>(1000.0f);
-  // The hull stays on: it is what a thrown car flies, lands and tumbles with.
-  box(car, {4.3f, 1.3f, 1.8f}, {0, 0.7f, 0}, kLayerVehicle, kHullMask);
 
   GameObject& look = w.createObject("Body", &car);
   carLook(look, color, false);
@@ -111,6 +109,7 @@ GameObject& liftableCar(GameObject& parent, const std::string& name, Vec3 localA
   box(inner, {4.3f, 1.3f, 1.8f}, {0, 0.7f, 0}, kLayerVehicle, kInnerMask);
 
   // Reaches below and around the car, so that a car thrown from overhead catches the opponents in front.
+  // The car hears its contacts too: the volume is a part of the car's body.
   GameObject& killer = w.createObject("EnemyKiller", &car);
   box(killer, {5.6f, 3.0f, 3.2f}, {0, 0.3f, 0}, kLayerHitVolume, kLayerCharacter, true).setEnabled(false);
   GameObject& fire = fireAndGlow(car, "Fire", {0, 1.4f, 0}, 1.2f);
@@ -120,7 +119,6 @@ GameObject& liftableCar(GameObject& parent, const std::string& name, Vec3 localA
   thrown.Fire = &fire;
   thrown.enemyKiller = &killer;
   thrown.explosion = &w.createObject("ExplosionSound", &car).addComponent<AudioSource>("explosion");
-  killer.addComponent<ContactRelay>().target = &thrown;
   return car;
 }
 
