@@ -1,15 +1,18 @@
 // What the street's cars cost: the level scene "GamePlay" on a downtown street with 40 traffic cars on
 // three circuits and 20 parked cars, against the same level and street without them. Milliseconds per
-// frame, headless, one core, fixed frames of 1/60 s; BM_StreetWithCars also reports the difference
-// ("added_ms") when BM_StreetWithoutCars ran before it in the same run.
+// frame, headless, one core, fixed frames of 1/60 s. BM_CarsAddedPerFrame runs the two levels side by
+// side, a frame of each in turn, and reports the median frame of each and their difference ("added_ms"),
+// so that the load of a shared machine falls on both alike.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "game/frontend/instructions.h"
@@ -102,38 +105,59 @@ struct Game {
   }
 };
 
-double bareMs = 0;  // per frame, from BM_StreetWithoutCars when it ran
-
-void runStreet(benchmark::State& state, int level, bool cars) {
+void runStreet(benchmark::State& state, int level) {
   Sandbox box;
   Game game(box);
   game.start(level);
-  const auto begin = std::chrono::steady_clock::now();
-  long frames = 0;
-  for (auto _ : state) {
-    game.world.frame(kFrame);
-    ++frames;
-  }
-  const double ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count() / frames;
+  for (auto _ : state) game.world.frame(kFrame);
   // One iteration is one frame: the time column reads as milliseconds per frame.
   state.counters["traffic"] = static_cast<double>(game.world.findObjectsWithTag("Car").size());
   state.counters["parked"] = static_cast<double>(game.world.findObjectsWithTag("LiftCar").size());
   state.counters["objects"] = static_cast<double>(game.world.objectCount());
-  if (!cars) bareMs = ms;
-  if (cars && bareMs > 0) state.counters["added_ms"] = ms - bareMs;
   Assets::setRoot(RUMBLE_DEFAULT_ASSET_DIR);
 }
 
 void BM_StreetWithoutCars(benchmark::State& state) {
-  runStreet(state, 1, false);
+  runStreet(state, 1);
 }
 BENCHMARK(BM_StreetWithoutCars)->Unit(benchmark::kMillisecond)->Iterations(6000);
 
 void BM_StreetWithCars(benchmark::State& state) {
-  runStreet(state, 2, true);
+  runStreet(state, 2);
 }
 BENCHMARK(BM_StreetWithCars)->Unit(benchmark::kMillisecond)->Iterations(6000);
+
+double median(std::vector<double> v) {
+  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+  return v[v.size() / 2];
+}
+
+// One iteration is a frame of each level.
+void BM_CarsAddedPerFrame(benchmark::State& state) {
+  Sandbox box;
+  Game bare(box), cars(box);
+  bare.start(1);
+  cars.start(2);
+  std::vector<double> bareMs, carsMs;
+  bareMs.reserve(static_cast<std::size_t>(state.max_iterations));
+  carsMs.reserve(static_cast<std::size_t>(state.max_iterations));
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    bare.world.frame(kFrame);
+    const auto t1 = Clock::now();
+    cars.world.frame(kFrame);
+    const auto t2 = Clock::now();
+    bareMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    carsMs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+  }
+  const double b = median(bareMs), c = median(carsMs);
+  state.counters["bare_ms"] = b;
+  state.counters["cars_ms"] = c;
+  state.counters["added_ms"] = c - b;
+  Assets::setRoot(RUMBLE_DEFAULT_ASSET_DIR);
+}
+BENCHMARK(BM_CarsAddedPerFrame)->Unit(benchmark::kMillisecond)->Iterations(6000);
 
 }  // namespace
 }  // namespace rumble

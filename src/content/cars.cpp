@@ -205,7 +205,9 @@ GameObject& trafficCircuit(GameObject& street, const std::string& name, const Tr
       p.setLocalPosition(route[(seg + 1 + i) % n]);
     }
 
-    GameObject& car = w.createObject("TrafficCar" + std::to_string(k), &circuit);
+    // Straight under the street, not under the circuit: the engine works out a world transform through
+    // every parent each time it is asked, and a car's is asked for many times a frame.
+    GameObject& car = w.createObject(name + "Car" + std::to_string(k), &street);
     car.setTag("Car");
     car.setLocalPosition(start);
     const Vec3 dir = to - from;
