@@ -25,6 +25,12 @@ bool Locomotion::blocked(Vec3 from, Vec3 step) const {
     if (physics::raycast(world(), origin, dir, len + 0.15f, kLayerDefault | kLayerVehicle | kLayerCharacter))
       return true;
   }
+  // A wall met at a glancing angle passes beside those rays: look ahead to either side from the centre
+  // of the new place, which no solid can be in, so the capsule's sides stop the fighter too.
+  const Vec3 centre = from + step + Vec3{0, 0.45f, 0};
+  const Vec3 side = cross(dir, {0, 1, 0});
+  for (Vec3 out : {(dir + side).normalized(), (dir - side).normalized()})
+    if (physics::raycast(world(), centre, out, 0.5f, kLayerDefault | kLayerVehicle)) return true;
   return false;
 }
 
