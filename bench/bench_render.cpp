@@ -30,9 +30,10 @@ int buildScene(World& w) {
     ++meshes;
     return &o;
   };
+  // Where the game's follow camera sits: behind and above a fighter in the middle of the road.
   GameObject& cam = w.createObject("Camera");
-  cam.setPosition({0, 9, 16});
-  cam.lookAt({0, 0, -4});
+  cam.setPosition({0, 6.5f, 10});
+  cam.lookAt({0, 1, 2});
   cam.addComponent<Camera>();
   GameObject& sun = w.createObject("Sun");
   sun.setRotation(Quat::euler(-50, 35, 0));
@@ -119,6 +120,13 @@ void BM_RenderFrame(benchmark::State& state) {
     auto t1 = std::chrono::steady_clock::now();
     window->swap();
     ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+  }
+  if (const char* shot = std::getenv("RUMBLE_BENCH_SHOT")) {
+    // The picture the benchmark timed, to check that it shows the street.
+    renderer->render(world, window->drawableSize());
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> px = window->readPixels(w, h);
+    writePng(std::string(shot) + (q.shadows ? "-shadows.png" : "-plain.png"), w, h, px);
   }
   std::sort(ms.begin(), ms.end());
   if (!ms.empty()) {

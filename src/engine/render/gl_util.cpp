@@ -7,10 +7,10 @@
 namespace rumble::gl {
 
 namespace {
-GLuint compile(GLenum stage, const char* name, const char* body) {
+GLuint compile(GLenum stage, const char* name, const char* body, const std::string& defines) {
   GLuint s = CreateShader(stage);
-  const char* parts[2] = {shaderHeader(), body};
-  ShaderSource(s, 2, parts, nullptr);
+  const char* parts[3] = {shaderHeader(), defines.c_str(), body};
+  ShaderSource(s, 3, parts, nullptr);
   CompileShader(s);
   GLint ok = 0;
   GetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -32,9 +32,9 @@ Program::~Program() {
   if (id_) DeleteProgram(id_);
 }
 
-bool Program::build(const char* name, const char* vertexBody, const char* fragmentBody) {
-  GLuint vs = compile(GL_VERTEX_SHADER, name, vertexBody);
-  GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, name, fragmentBody) : 0;
+bool Program::build(const char* name, const char* vertexBody, const char* fragmentBody, const std::string& defines) {
+  GLuint vs = compile(GL_VERTEX_SHADER, name, vertexBody, defines);
+  GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, name, fragmentBody, defines) : 0;
   if (!vs || !fs) {
     if (vs) DeleteShader(vs);
     return false;

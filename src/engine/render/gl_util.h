@@ -14,8 +14,9 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  // Compiles both stages (the context's version line is put in front). False with one error line on failure.
-  bool build(const char* name, const char* vertexBody, const char* fragmentBody);
+  // Compiles both stages (the context's version line is put in front, then `defines`, which lets one body
+  // give several specialised programs). False with one error line on failure.
+  bool build(const char* name, const char* vertexBody, const char* fragmentBody, const std::string& defines = "");
   void use() const { UseProgram(id_); }
   GLint uniform(const char* name);
   GLuint id() const { return id_; }

@@ -75,7 +75,11 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::init() {
-  if (!mesh_.build("mesh", shaders::kMeshVertex, shaders::kMeshFragment)) return false;
+  for (int p = 0; p < kPatternCount; ++p)
+    for (int sh = 0; sh < 2; ++sh) {
+      std::string defines = "#define PATTERN " + std::to_string(p) + "\n#define SHADOWS " + std::to_string(sh) + "\n";
+      if (!mesh_[p][sh].build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, defines)) return false;
+    }
   if (!shadow_.build("shadow", shaders::kShadowVertex, shaders::kShadowFragment)) return false;
   if (!sky_.build("sky", shaders::kSkyVertex, shaders::kSkyFragment)) return false;
   if (!particle_.build("particle", shaders::kParticleVertex, shaders::kParticleFragment)) return false;
@@ -105,7 +109,7 @@ bool SceneRenderer::init() {
                    data.indices.data(), GL_STATIC_DRAW);
     m.indexCount = static_cast<GLsizei>(data.indices.size());
     gl::BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id);
-    for (GLuint a = 3; a <= 9; ++a) {
+    for (GLuint a = 3; a <= 10; ++a) {
       gl::EnableVertexAttribArray(a);
       gl::VertexAttribDivisor(a, 1);
     }
@@ -132,67 +136,8 @@ bool SceneRenderer::init() {
 
 // --- gathering -------------------------------------------------------------------------------
 
-void SceneRenderer::collect(World& world, Vec3 eye) {
-  matrixCache_.clear();
-  std::array<std::vector<Instance>, kShapeCount * 2> casters, others;
-  for (MeshRenderer* mr : world.findObjectsOfType<MeshRenderer>()) {
-    if (!mr->isActiveAndEnabled()) continue;
-    const GameObject& o = mr->gameObject();
-    auto it = matrixCache_.find(&o);
-    if (it == matrixCache_.end()) it = matrixCache_.emplace(&o, o.worldMatrix()).first;
-    const Mat4& w = it->second;
-    Instance in;
-    std::memcpy(in.model, w.m, sizeof in.model);
-    Vec3 c = w.transformPoint(mr->offset);
-    in.model[12] = c.x;
-    in.model[13] = c.y;
-    in.model[14] = c.z;
-    auto colLen = [&](int i) { return Vec3{w.m[i * 4], w.m[i * 4 + 1], w.m[i * 4 + 2]}.length(); };
-    in.color[0] = mr->color.r;
-    in.color[1] = mr->color.g;
-    in.color[2] = mr->color.b;
-    in.color[3] = mr->color.a;
-    in.size[0] = mr->size.x;
-    in.size[1] = mr->size.y;
-    in.size[2] = mr->size.z;
-    in.size[3] = mr->emissive;
-    in.scale[0] = colLen(0);
-    in.scale[1] = colLen(1);
-    in.scale[2] = colLen(2);
-    in.scale[3] = static_cast<float>(patternId(mr->pattern));
-    bool translucent = mr->color.a < 0.995f;
-    std::size_t key = static_cast<std::size_t>(mr->shape) * 2 + (translucent ? 1 : 0);
-    if (key >= casters.size()) continue;
-    (mr->castShadow && !translucent ? casters : others)[key].push_back(in);
-  }
-  instances_.clear();
-  groups_.clear();
-  for (std::size_t key = 0; key < casters.size(); ++key) {
-    if (casters[key].empty() && others[key].empty()) continue;
-    Group g;
-    g.shape = static_cast<int>(key / 2);
-    g.translucent = (key % 2) == 1;
-    g.first = instances_.size();
-    g.casters = casters[key].size();
-    instances_.insert(instances_.end(), casters[key].begin(), casters[key].end());
-    instances_.insert(instances_.end(), others[key].begin(), others[key].end());
-    g.count = instances_.size() - g.first;
-    groups_.push_back(g);
-  }
-  // Opaque groups first, translucent ones after.
-  std::stable_sort(groups_.begin(), groups_.end(), [](const Group& a, const Group& b) {
-    return a.translucent < b.translucent;
-  });
-
-  gl::BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id);
-  std::size_t bytes = instances_.size() * sizeof(Instance);
-  if (bytes > instanceCapacity_) {
-    instanceCapacity_ = std::max<std::size_t>(bytes * 3 / 2, 64 * sizeof(Instance));
-    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_DYNAMIC_DRAW);
-  }
-  if (bytes) gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
-
-  // Lights: the first directional light is the sun; the point lights nearest the middle of the view.
+void SceneRenderer::collectLights(World& world, Vec3 eye) {
+  // The first directional light is the sun; the point lights nearest the middle of the view.
   sunDir_ = Vec3{0.45f, 0.8f, 0.4f}.normalized();
   sunColor_ = {1.0f, 0.95f, 0.86f};
   bool haveSun = false;
@@ -224,6 +169,102 @@ void SceneRenderer::collect(World& world, Vec3 eye) {
     pointPos_.insert(pointPos_.end(), {p.pos.x, p.pos.y, p.pos.z, p.range});
     pointColor_.insert(pointColor_.end(), {p.color.x, p.color.y, p.color.z, 1});
   }
+}
+
+void SceneRenderer::collect(World& world, Vec3 eye) {
+  matrixCache_.clear();
+  struct Entry {
+    float distance;
+    Instance in;
+  };
+  constexpr std::size_t kKeys = static_cast<std::size_t>(kShapeCount) * kPatternCount * 2;
+  std::array<std::vector<Entry>, kKeys> casters, others;
+  const std::size_t nPoints = pointPos_.size() / 4;
+  for (MeshRenderer* mr : world.findObjectsOfType<MeshRenderer>()) {
+    if (!mr->isActiveAndEnabled()) continue;
+    const GameObject& o = mr->gameObject();
+    auto it = matrixCache_.find(&o);
+    if (it == matrixCache_.end()) it = matrixCache_.emplace(&o, o.worldMatrix()).first;
+    const Mat4& w = it->second;
+    Instance in;
+    std::memcpy(in.model, w.m, sizeof in.model);
+    Vec3 c = w.transformPoint(mr->offset);
+    in.model[12] = c.x;
+    in.model[13] = c.y;
+    in.model[14] = c.z;
+    auto colLen = [&](int i) { return Vec3{w.m[i * 4], w.m[i * 4 + 1], w.m[i * 4 + 2]}.length(); };
+    in.color[0] = mr->color.r;
+    in.color[1] = mr->color.g;
+    in.color[2] = mr->color.b;
+    in.color[3] = mr->color.a;
+    in.size[0] = mr->size.x;
+    in.size[1] = mr->size.y;
+    in.size[2] = mr->size.z;
+    in.size[3] = mr->emissive;
+    in.scale[0] = colLen(0);
+    in.scale[1] = colLen(1);
+    in.scale[2] = colLen(2);
+    const int pattern = patternId(mr->pattern);
+    in.scale[3] = static_cast<float>(pattern);
+    // Each object carries the span of point lights whose reach touches its bounding sphere, so the
+    // pixels of most objects add up a few lights or none instead of all eight.
+    Vec3 extent{mr->size.x * in.scale[0], mr->size.y * in.scale[1], mr->size.z * in.scale[2]};
+    float radius = 0.5f * extent.length();
+    std::size_t first = nPoints, end = 0;
+    for (std::size_t i = 0; i < nPoints; ++i) {
+      Vec3 p{pointPos_[i * 4], pointPos_[i * 4 + 1], pointPos_[i * 4 + 2]};
+      float reach = radius + pointPos_[i * 4 + 3];
+      if ((p - c).lengthSquared() >= reach * reach) continue;
+      first = std::min(first, i);
+      end = i + 1;
+    }
+    if (end == 0) first = 0;
+    in.lights[0] = static_cast<float>(first);
+    in.lights[1] = static_cast<float>(end);
+    bool translucent = mr->color.a < 0.995f;
+    auto shape = static_cast<std::size_t>(mr->shape);
+    if (shape >= static_cast<std::size_t>(kShapeCount)) continue;
+    std::size_t key = (shape * kPatternCount + static_cast<std::size_t>(pattern)) * 2 + (translucent ? 1 : 0);
+    // The distance to the nearest point of the bounding sphere orders the drawing.
+    float distance = std::max(0.0f, (c - eye).length() - radius);
+    (mr->castShadow && !translucent ? casters : others)[key].push_back({distance, in});
+  }
+  instances_.clear();
+  groups_.clear();
+  // Opaque objects near to far, so the depth test skips the shading of what they hide; translucent
+  // ones far to near, so they blend in the right order.
+  auto order = [](bool translucent) {
+    return [translucent](const Entry& a, const Entry& b) {
+      return translucent ? a.distance > b.distance : a.distance < b.distance;
+    };
+  };
+  for (std::size_t key = 0; key < kKeys; ++key) {
+    if (casters[key].empty() && others[key].empty()) continue;
+    Group g;
+    g.shape = static_cast<int>(key / 2 / kPatternCount);
+    g.pattern = static_cast<int>(key / 2 % kPatternCount);
+    g.translucent = (key % 2) == 1;
+    g.first = instances_.size();
+    g.casters = casters[key].size();
+    for (auto* list : {&casters[key], &others[key]}) {
+      std::sort(list->begin(), list->end(), order(g.translucent));
+      for (const Entry& e : *list) instances_.push_back(e.in);
+    }
+    g.count = instances_.size() - g.first;
+    groups_.push_back(g);
+  }
+  // Opaque groups first, the big flat ground planes last of them (everything else stands on them);
+  // translucent ones after.
+  auto rank = [](const Group& g) { return g.translucent ? 2 : (g.shape == static_cast<int>(MeshShape::Plane) ? 1 : 0); };
+  std::stable_sort(groups_.begin(), groups_.end(), [&](const Group& a, const Group& b) { return rank(a) < rank(b); });
+
+  gl::BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id);
+  std::size_t bytes = instances_.size() * sizeof(Instance);
+  if (bytes > instanceCapacity_) {
+    instanceCapacity_ = std::max<std::size_t>(bytes * 3 / 2, 64 * sizeof(Instance));
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_DYNAMIC_DRAW);
+  }
+  if (bytes) gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
 }
 
 void SceneRenderer::collectParticles(World& world, double time) {
@@ -301,30 +342,67 @@ void SceneRenderer::bindInstances(std::size_t first) {
   gl::VertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, color)));
   gl::VertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, size)));
   gl::VertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, scale)));
+  gl::VertexAttribPointer(10, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, lights)));
 }
 
-void SceneRenderer::drawGroups(bool shadowPass, RenderStats& stats) {
-  gl::Program& prog = shadowPass ? shadow_ : mesh_;
-  bool blending = false;
+gl::Program& SceneRenderer::meshProgram(int pattern) {
+  const auto p = static_cast<std::size_t>(std::clamp(pattern, 0, kPatternCount - 1));
+  const std::size_t sh = shadowsDrawn_ ? 1 : 0;
+  gl::Program& prog = mesh_[p][sh];
+  prog.use();
+  if (meshReady_[p][sh]) return prog;
+  meshReady_[p][sh] = true;
+  const ViewInfo& view = view_;
+  gl::UniformMatrix4fv(prog.uniform("uViewProj"), 1, GL_FALSE, view.viewProj.m);
+  gl::UniformMatrix4fv(prog.uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj_.m);
+  gl::Uniform2f(prog.uniform("uViewport"), static_cast<float>(targetW_), static_cast<float>(targetH_));
+  setVec3(prog, "uSunDir", sunDir_);
+  setVec3(prog, "uSunColor", sunColor_ * 0.85f);
+  setVec3(prog, "uSkyColor", skyLight_);
+  setVec3(prog, "uGroundColor", Vec3{0.30f, 0.27f, 0.25f} * 0.55f);
+  setVec3(prog, "uFogColor", horizon_);
+  gl::Uniform1f(prog.uniform("uFogDensity"), kFogDensity);
+  setVec3(prog, "uCameraPos", view.position);
+  gl::Uniform1f(prog.uniform("uShadowTexel"), 1.0f / static_cast<float>(std::max(1, shadowSize_)));
+  gl::Uniform1i(prog.uniform("uShadowMap"), 0);
+  int nPoints = static_cast<int>(std::min<std::size_t>(8, pointPos_.size() / 4));
+  gl::Uniform1i(prog.uniform("uPointCount"), nPoints);
+  if (nPoints > 0) {
+    gl::Uniform4fv(prog.uniform("uPointPos[0]"), nPoints, pointPos_.data());
+    gl::Uniform4fv(prog.uniform("uPointColor[0]"), nPoints, pointColor_.data());
+  }
+  return prog;
+}
+
+void SceneRenderer::drawShadowCasters(RenderStats& stats) {
   for (const Group& g : groups_) {
-    std::size_t count = shadowPass ? g.casters : g.count;
-    if (count == 0) continue;
-    if (!shadowPass && g.translucent != blending) {
-      blending = g.translucent;
-      if (blending) {
-        gl::Enable(GL_BLEND);
-        gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        gl::DepthMask(GL_FALSE);
-      }
-    }
+    if (g.casters == 0) continue;
+    ShapeMesh& m = shapes_[static_cast<std::size_t>(g.shape)];
+    gl::BindVertexArray(m.vao.id);
+    bindInstances(g.first);
+    gl::Uniform1i(shadow_.uniform("uCapsule"), g.shape == static_cast<int>(MeshShape::Capsule) ? 1 : 0);
+    gl::DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(g.casters));
+    ++stats.drawCalls;
+  }
+}
+
+void SceneRenderer::drawMeshes(bool translucent, RenderStats& stats) {
+  if (translucent) {
+    gl::Enable(GL_BLEND);
+    gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl::DepthMask(GL_FALSE);
+  }
+  for (const Group& g : groups_) {
+    if (g.count == 0 || g.translucent != translucent) continue;
+    gl::Program& prog = meshProgram(g.pattern);
     ShapeMesh& m = shapes_[static_cast<std::size_t>(g.shape)];
     gl::BindVertexArray(m.vao.id);
     bindInstances(g.first);
     gl::Uniform1i(prog.uniform("uCapsule"), g.shape == static_cast<int>(MeshShape::Capsule) ? 1 : 0);
-    gl::DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(count));
+    gl::DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(g.count));
     ++stats.drawCalls;
   }
-  if (blending) {
+  if (translucent) {
     gl::Disable(GL_BLEND);
     gl::DepthMask(GL_TRUE);
   }
@@ -406,7 +484,7 @@ void SceneRenderer::shadowPass(const ViewInfo& view, int size, RenderStats& stat
   gl::PolygonOffset(1.5f, 3.0f);
   shadow_.use();
   gl::UniformMatrix4fv(shadow_.uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj_.m);
-  drawGroups(true, stats);
+  drawShadowCasters(stats);
   gl::Disable(GL_POLYGON_OFFSET_FILL);
   shadowsDrawn_ = true;
 }
@@ -416,14 +494,21 @@ void SceneRenderer::render(World& world, int width, int height, const RenderQual
   float scale = std::clamp(quality.renderScale, 0.25f, 1.0f);
   int sw = std::max(1, static_cast<int>(std::lround(width * scale)));
   int sh = std::max(1, static_cast<int>(std::lround(height * scale)));
-  ensureTargets(sw, sh);
+  // At full scale the scene goes straight to the window; smaller, it is drawn offscreen and stretched.
+  const bool offscreen = sw != width || sh != height;
+  if (offscreen) ensureTargets(sw, sh);
   ViewInfo view = viewFor(world, static_cast<float>(width) / static_cast<float>(height));
+  view_ = view;
+  targetW_ = sw;
+  targetH_ = sh;
+  meshReady_ = {};
   gl::Disable(GL_CULL_FACE);
   gl::Disable(GL_BLEND);
   gl::Disable(GL_SCISSOR_TEST);
 
   shadowsDrawn_ = false;
   if (view.valid) {
+    collectLights(world, view.position);
     collect(world, view.position);
     collectParticles(world, world.clock().time());
     stats.meshes += static_cast<int>(instances_.size());
@@ -431,60 +516,53 @@ void SceneRenderer::render(World& world, int width, int height, const RenderQual
     if (quality.shadows && anyCaster) shadowPass(view, std::clamp(quality.shadowMapSize, 256, 4096), stats);
   }
 
-  gl::BindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, offscreen ? sceneFbo_ : 0);
   gl::Viewport(0, 0, sw, sh);
   gl::DepthMask(GL_TRUE);
+  gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   gl::ClearColor(view.clear.r, view.clear.g, view.clear.b, 1);
   gl::ClearDepthf(1.0f);
   gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // The window keeps the cleared alpha of one: translucent meshes and particles blend colour only.
+  gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
 
   Vec3 clear = toVec(view.clear);
   Vec3 horizon = mixv(clear, {1, 1, 1}, 0.28f);
   Vec3 zenith = clear * 0.72f;
   Vec3 ground = horizon * 0.92f;  // below the horizon the sky matches the fog, so the ground's edge melts away
+  horizon_ = horizon;
+  skyLight_ = mixv(clear, {1, 1, 1}, 0.35f) * 0.55f;
 
-  // Sky (or the menu backdrop when there is no camera).
-  gl::Disable(GL_DEPTH_TEST);
-  gl::DepthMask(GL_FALSE);
-  sky_.use();
-  Mat4 invVp = view.viewProj.inverse();
-  gl::UniformMatrix4fv(sky_.uniform("uInvViewProj"), 1, GL_FALSE, invVp.m);
-  setVec3(sky_, "uZenith", zenith);
-  setVec3(sky_, "uHorizon", horizon);
-  setVec3(sky_, "uGround", ground);
-  setVec3(sky_, "uSunDir", sunDir_);
-  setVec3(sky_, "uSunColor", sunColor_);
-  gl::Uniform1i(sky_.uniform("uHasCamera"), view.valid ? 1 : 0);
-  gl::BindVertexArray(emptyVao_.id);
-  gl::DrawArrays(GL_TRIANGLES, 0, 3);
-  ++stats.drawCalls;
-  gl::DepthMask(GL_TRUE);
+  // The sky (or the menu backdrop when there is no camera), on the far plane.
+  auto drawSky = [&] {
+    sky_.use();
+    Mat4 invVp = view.viewProj.inverse();
+    gl::UniformMatrix4fv(sky_.uniform("uInvViewProj"), 1, GL_FALSE, invVp.m);
+    setVec3(sky_, "uZenith", zenith);
+    setVec3(sky_, "uHorizon", horizon);
+    setVec3(sky_, "uGround", ground);
+    setVec3(sky_, "uSunDir", sunDir_);
+    setVec3(sky_, "uSunColor", sunColor_);
+    gl::Uniform1i(sky_.uniform("uHasCamera"), view.valid ? 1 : 0);
+    gl::BindVertexArray(emptyVao_.id);
+    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+  };
 
-  if (view.valid) {
+  if (!view.valid) {
+    gl::Disable(GL_DEPTH_TEST);
+    drawSky();
+  } else {
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthFunc(GL_LEQUAL);
-    mesh_.use();
-    gl::UniformMatrix4fv(mesh_.uniform("uViewProj"), 1, GL_FALSE, view.viewProj.m);
-    gl::UniformMatrix4fv(mesh_.uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj_.m);
-    setVec3(mesh_, "uSunDir", sunDir_);
-    setVec3(mesh_, "uSunColor", sunColor_ * 0.85f);
-    setVec3(mesh_, "uSkyColor", mixv(clear, {1, 1, 1}, 0.35f) * 0.55f);
-    setVec3(mesh_, "uGroundColor", Vec3{0.30f, 0.27f, 0.25f} * 0.55f);
-    setVec3(mesh_, "uFogColor", horizon);
-    gl::Uniform1f(mesh_.uniform("uFogDensity"), kFogDensity);
-    setVec3(mesh_, "uCameraPos", view.position);
-    gl::Uniform1i(mesh_.uniform("uShadows"), shadowsDrawn_ ? 1 : 0);
-    gl::Uniform1f(mesh_.uniform("uShadowTexel"), 1.0f / static_cast<float>(std::max(1, shadowSize_)));
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindTexture(GL_TEXTURE_2D, shadowsDrawn_ ? shadowMap_.id : 0);
-    gl::Uniform1i(mesh_.uniform("uShadowMap"), 0);
-    int nPoints = static_cast<int>(std::min<std::size_t>(8, pointPos_.size() / 4));
-    gl::Uniform1i(mesh_.uniform("uPointCount"), nPoints);
-    if (nPoints > 0) {
-      gl::Uniform4fv(mesh_.uniform("uPointPos[0]"), nPoints, pointPos_.data());
-      gl::Uniform4fv(mesh_.uniform("uPointColor[0]"), nPoints, pointColor_.data());
-    }
-    drawGroups(false, stats);
+    drawMeshes(false, stats);
+    // Only where no opaque mesh was drawn does the far plane pass the depth test.
+    gl::DepthMask(GL_FALSE);
+    drawSky();
+    gl::DepthMask(GL_TRUE);
+    drawMeshes(true, stats);
 
     // Particles: soft quads facing the camera, without writing depth.
     std::size_t total = additive_.size() + blended_.size();
@@ -508,6 +586,7 @@ void SceneRenderer::render(World& world, int width, int height, const RenderQual
       setVec3(particle_, "uCameraPos", view.position);
       setVec3(particle_, "uFogColor", horizon);
       gl::Uniform1f(particle_.uniform("uFogDensity"), kFogDensity);
+      gl::Uniform2f(particle_.uniform("uViewport"), static_cast<float>(sw), static_cast<float>(sh));
       gl::Enable(GL_BLEND);
       gl::DepthMask(GL_FALSE);
       auto drawRange = [&](std::size_t first, std::size_t count) {
@@ -527,18 +606,22 @@ void SceneRenderer::render(World& world, int width, int height, const RenderQual
       gl::DepthMask(GL_TRUE);
     }
   }
+  gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
-  // To the window, scaled up when the scene was drawn smaller.
-  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
-  gl::Viewport(0, 0, width, height);
+  if (offscreen) {
+    // To the window, scaled up.
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl::Viewport(0, 0, width, height);
+    gl::Disable(GL_DEPTH_TEST);
+    blit_.use();
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindTexture(GL_TEXTURE_2D, sceneColor_.id);
+    gl::Uniform1i(blit_.uniform("uImage"), 0);
+    gl::BindVertexArray(emptyVao_.id);
+    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+  }
   gl::Disable(GL_DEPTH_TEST);
-  blit_.use();
-  gl::ActiveTexture(GL_TEXTURE0);
-  gl::BindTexture(GL_TEXTURE_2D, sceneColor_.id);
-  gl::Uniform1i(blit_.uniform("uImage"), 0);
-  gl::BindVertexArray(emptyVao_.id);
-  gl::DrawArrays(GL_TRIANGLES, 0, 3);
-  ++stats.drawCalls;
   gl::BindVertexArray(0);
 }
 

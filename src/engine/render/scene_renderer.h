@@ -53,11 +53,13 @@ class SceneRenderer {
   struct Instance {
     float model[16];
     float color[4];
-    float size[4];   // extents, emissive
-    float scale[4];  // world scale, pattern
+    float size[4];    // extents, emissive
+    float scale[4];   // world scale, pattern
+    float lights[2];  // the point lights that reach it: first, last + 1
   };
   struct Group {
     int shape = 0;
+    int pattern = 0;
     bool translucent = false;
     std::size_t first = 0, count = 0, casters = 0;
   };
@@ -71,15 +73,23 @@ class SceneRenderer {
     float color[4];
   };
 
+  void collectLights(World& world, Vec3 eye);
   void collect(World& world, Vec3 eye);
   void collectParticles(World& world, double time);
   void bindInstances(std::size_t first);
-  void drawGroups(bool shadowPass, RenderStats& stats);
+  void drawShadowCasters(RenderStats& stats);
+  void drawMeshes(bool translucent, RenderStats& stats);
+  gl::Program& meshProgram(int pattern);
   void ensureTargets(int w, int h);
   void ensureShadowMap(int size);
   void shadowPass(const ViewInfo& view, int size, RenderStats& stats);
 
-  gl::Program mesh_, shadow_, sky_, particle_, blit_;
+  static constexpr int kPatternCount = 4;
+  // The lit mesh program for each pattern, with and without the shadow lookup.
+  std::array<std::array<gl::Program, 2>, kPatternCount> mesh_;
+  // Which mesh programs got this frame's uniforms.
+  std::array<std::array<bool, 2>, kPatternCount> meshReady_{};
+  gl::Program shadow_, sky_, particle_, blit_;
   std::array<ShapeMesh, kShapeCount> shapes_;
   gl::Buffer instanceBuffer_;
   std::size_t instanceCapacity_ = 0;
@@ -99,6 +109,10 @@ class SceneRenderer {
   int shadowSize_ = 0;
   Mat4 lightViewProj_;
   bool shadowsDrawn_ = false;
+  // This frame's values for the mesh programs.
+  ViewInfo view_;
+  Vec3 horizon_{}, skyLight_{};
+  int targetW_ = 0, targetH_ = 0;
 
   // Sun and point lights found this frame.
   Vec3 sunDir_{0.45f, 0.8f, 0.4f};

@@ -13,6 +13,7 @@ layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iSize;   // xyz: the shape's extents, w: emissive
 layout(location = 9) in vec4 iScale;  // xyz: the object's world scale, w: pattern
+layout(location = 10) in vec2 iLights;  // the point lights that reach the object (see vLights)
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform int uCapsule;
@@ -21,8 +22,9 @@ out vec3 vNormal;
 out vec3 vObj;
 out vec3 vObjNormal;
 flat out vec3 vHalf;
-out vec4 vColor;
+flat out vec4 vColor;
 flat out vec2 vParams;
+flat out vec2 vLights;
 out vec4 vLight;
 void main() {
   vec3 local;
@@ -47,20 +49,33 @@ void main() {
   vHalf = 0.5 * abs(iSize.xyz * iScale.xyz);
   vColor = iColor;
   vParams = vec2(iSize.w, iScale.w);
+  vLights = iLights;
   vLight = uLightViewProj * world;
   gl_Position = uViewProj * world;
 }
 )";
 
+// Specialised by PATTERN (0 plain, 1 windows, 2 road, 3 bricks) and SHADOWS (0 or 1): the software
+// rasteriser runs both sides of a branch, so every program carries only the code its objects use.
 inline constexpr const char* kMeshFragment = R"(
+#ifndef PATTERN
+#define PATTERN 0
+#endif
+#ifndef SHADOWS
+#define SHADOWS 1
+#endif
 in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vObj;
 in vec3 vObjNormal;
 flat in vec3 vHalf;
-in vec4 vColor;
+flat in vec4 vColor;
 flat in vec2 vParams;
+// The range of point lights (first, last + 1) that reach the object. The loop runs the same count for
+// every pixel of an object, so objects that no light reaches skip it entirely.
+flat in vec2 vLights;
 in vec4 vLight;
+uniform vec2 uViewport;    // the target's size in pixels, for the vignette
 uniform vec3 uSunDir;      // towards the sun
 uniform vec3 uSunColor;
 uniform vec3 uSkyColor;
@@ -68,7 +83,6 @@ uniform vec3 uGroundColor;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform vec3 uCameraPos;
-uniform int uShadows;
 uniform float uShadowTexel;
 uniform sampler2DShadow uShadowMap;
 uniform int uPointCount;
@@ -141,8 +155,8 @@ vec3 bricks(vec3 base) {
   return mix(c, base * 0.92, fade);
 }
 
+#if SHADOWS
 float shadowAt(vec3 n) {
-  if (uShadows == 0) return 1.0;
   vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float slope = 1.0 - clamp(dot(n, uSunDir), 0.0, 1.0);
@@ -153,40 +167,64 @@ float shadowAt(vec3 n) {
       s += texture(uShadowMap, vec3(p.xy + vec2(float(i), float(j)) * 0.75 * uShadowTexel, p.z - bias));
   return s * 0.25;
 }
+#endif
+
+vec3 pointLight(int i, vec3 n) {
+  vec3 d = uPointPos[i].xyz - vWorld;
+  float dist = length(d);
+  float att = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
+  att *= att;
+  return uPointColor[i].rgb * att * (0.35 + 0.65 * max(dot(n, d / max(dist, 1e-3)), 0.0));
+}
+
+vec3 pointLights(vec3 n) {
+  vec3 sum = vec3(0.0);
+  int first = int(vLights.x + 0.5), end = min(int(vLights.y + 0.5), uPointCount);
+  for (int i = 0; i < 8; ++i) {
+    if (i >= end) break;
+    if (i >= first) sum += pointLight(i, n);
+  }
+  return sum;
+}
+
+// A gentle vignette frames the street; it is applied as each pixel is drawn, which saves a full-screen copy.
+float vignette() {
+  vec2 d = gl_FragCoord.xy / uViewport - 0.5;
+  return 1.0 - 0.56 * dot(d, d);
+}
 
 void main() {
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   vec3 base = vColor.rgb;
   float emissive = vParams.x;
-  int pattern = int(vParams.y + 0.5);
   float glow = 0.0;
-  if (pattern == 1) base = windows(base, glow);
-  else if (pattern == 2) base = road(base);
-  else if (pattern == 3) base = bricks(base);
+#if PATTERN == 1
+  base = windows(base, glow);
+#elif PATTERN == 2
+  base = road(base);
+#elif PATTERN == 3
+  base = bricks(base);
+#endif
 
-  float sun = max(dot(n, uSunDir), 0.0) * shadowAt(n);
+  float sun = max(dot(n, uSunDir), 0.0);
+#if SHADOWS
+  sun *= shadowAt(n);
+#endif
   vec3 ambient = mix(uGroundColor, uSkyColor, 0.5 + 0.5 * n.y);
-  vec3 light = ambient + uSunColor * sun;
-  for (int i = 0; i < 8; ++i) {
-    if (i >= uPointCount) break;
-    vec3 d = uPointPos[i].xyz - vWorld;
-    float dist = length(d);
-    float range = uPointPos[i].w;
-    float att = clamp(1.0 - dist / range, 0.0, 1.0);
-    att *= att;
-    light += uPointColor[i].rgb * att * (0.35 + 0.65 * max(dot(n, d / max(dist, 1e-3)), 0.0));
-  }
+  vec3 light = ambient + uSunColor * sun + pointLights(n);
   vec3 c = base * light;
   // A little rim light keeps the fighters readable against dark streets.
-  vec3 view = normalize(uCameraPos - vWorld);
-  c += base * pow(1.0 - max(dot(n, view), 0.0), 3.0) * 0.18;
+  vec3 toEye = uCameraPos - vWorld;
+  float dist = length(toEye);
+  float rim = 1.0 - max(dot(n, toEye / max(dist, 1e-4)), 0.0);
+  c += base * (rim * rim * rim * 0.18);
   c = mix(c, base, clamp(emissive, 0.0, 1.0));
   c += base * glow;
-  float dist = length(vWorld - uCameraPos);
-  float fog = 1.0 - exp(-pow(dist * uFogDensity, 2.0));
+  float fd = dist * uFogDensity;
+  float fog = 1.0 - exp(-fd * fd);
   c = mix(c, uFogColor, clamp(fog, 0.0, 1.0));
-  fragColor = vec4(c, vColor.a);
+  fragColor = vec4(c * vignette(), vColor.a);
 }
 )";
 
@@ -217,19 +255,26 @@ inline constexpr const char* kShadowFragment = R"(
 void main() {}
 )";
 
-// A full-screen triangle; the sky colour comes from the view ray.
+// A full-screen triangle on the far plane, drawn after the opaque meshes so that only the pixels they
+// left empty are shaded; the sky colour comes from the view ray. The ray is worked out per corner: the
+// far point minus the near point is linear across the screen, so interpolating it is exact.
 inline constexpr const char* kSkyVertex = R"(
+uniform mat4 uInvViewProj;
 out vec2 vNdc;
+out vec3 vDir;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
   vNdc = p;
+  vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+  vDir = b.xyz / b.w - a.xyz / a.w;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(
 in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vDir;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
@@ -238,21 +283,21 @@ uniform vec3 uSunColor;
 uniform int uHasCamera;
 out vec4 fragColor;
 void main() {
+  vec2 v = vNdc * 0.5;
+  float vig = 1.0 - 0.56 * dot(v, v);
   if (uHasCamera == 0) {
     // No camera (menus): a dark backdrop with a soft glow in the middle.
     float r = length(vNdc * vec2(1.0, 0.8));
     vec3 c = mix(vec3(0.16, 0.18, 0.30), vec3(0.04, 0.05, 0.09), clamp(r * 0.7, 0.0, 1.0));
-    fragColor = vec4(c, 1.0);
+    fragColor = vec4(c * vig, 1.0);
     return;
   }
-  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  vec3 dir = normalize(vDir);
   float h = dir.y;
   vec3 c = h > 0.0 ? mix(uHorizon, uZenith, pow(clamp(h, 0.0, 1.0), 0.6)) : mix(uHorizon, uGround, clamp(-h * 4.0, 0.0, 1.0));
   float s = max(dot(dir, uSunDir), 0.0);
   c += uSunColor * (pow(s, 600.0) * 1.2 + pow(s, 12.0) * 0.18);
-  fragColor = vec4(c, 1.0);
+  fragColor = vec4(c * vig, 1.0);
 }
 )";
 
@@ -282,6 +327,7 @@ in vec3 vWorld;
 uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
+uniform vec2 uViewport;
 out vec4 fragColor;
 void main() {
   float r = length(vCorner);
@@ -289,11 +335,12 @@ void main() {
   if (a <= 0.003) discard;
   float dist = length(vWorld - uCameraPos);
   float fog = clamp(1.0 - exp(-pow(dist * uFogDensity, 2.0)), 0.0, 1.0);
-  fragColor = vec4(mix(vColor.rgb, uFogColor, fog * 0.7), a * (1.0 - fog * 0.5));
+  vec2 d = gl_FragCoord.xy / uViewport - 0.5;
+  fragColor = vec4(mix(vColor.rgb, uFogColor, fog * 0.7) * (1.0 - 0.56 * dot(d, d)), a * (1.0 - fog * 0.5));
 }
 )";
 
-// Copies the scene picture to the window, scaling it when the render scale is below one.
+// Copies the scene picture to the window when it was drawn smaller (render scale below one).
 inline constexpr const char* kBlitVertex = R"(
 out vec2 vUv;
 void main() {
@@ -308,11 +355,7 @@ in vec2 vUv;
 uniform sampler2D uImage;
 out vec4 fragColor;
 void main() {
-  vec3 c = texture(uImage, vUv).rgb;
-  // A gentle vignette frames the street.
-  vec2 d = vUv - 0.5;
-  c *= 1.0 - 0.28 * dot(d, d) * 2.0;
-  fragColor = vec4(c, 1.0);
+  fragColor = vec4(texture(uImage, vUv).rgb, 1.0);
 }
 )";
 

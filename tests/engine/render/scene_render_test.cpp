@@ -101,6 +101,42 @@ TEST_F(RenderTest, RenderScaleKeepsTheWindowSizeAndThePicture) {
   EXPECT_GT(c[0], c[1] + 60);
 }
 
+// The sky fills only what opaque meshes left empty, before the translucent ones, which blend over it;
+// the window's alpha stays opaque either way, at full and at reduced render scale.
+TEST_F(RenderTest, TranslucentMeshesBlendOverTheSkyAndTheWindowStaysOpaque) {
+  ASSERT_TRUE(open());
+  World world;
+  GameObject& cam = world.createObject("Camera");
+  cam.setPosition({0, 2, 10});
+  cam.lookAt({0, 4, 0});  // looking up at the sky
+  cam.addComponent<Camera>();
+  world.createObject("Sun").addComponent<Light>();
+  GameObject& glass = world.createObject("Glass");
+  glass.setPosition({0, 4, 0});
+  glass.addComponent<MeshRenderer>(MeshShape::Box, Vec3{3, 3, 0.2f}, Color{1, 0, 0, 0.5f});
+  GameObject& wall = world.createObject("Wall");
+  wall.setPosition({6, 4, 0});
+  wall.addComponent<MeshRenderer>(MeshShape::Box, Vec3{2, 2, 0.2f}, Color{0.1f, 0.8f, 0.1f, 1});
+  world.frame(1.0 / 60);
+  Vec2 g = project(world, {0, 4, 0.1f}, {1280, 720});
+  Vec2 w = project(world, {6, 4, 0.1f}, {1280, 720});
+  Vec2 sky = project(world, {-6, 4, 0}, {1280, 720});
+  for (float scale : {1.0f, 0.5f}) {
+    SCOPED_TRACE(scale);
+    RenderQuality q = renderer->quality();
+    q.renderScale = scale;
+    renderer->setQuality(q);
+    Pixels p = draw(world);
+    const std::uint8_t* over = p.at(static_cast<int>(g.x), static_cast<int>(g.y));
+    const std::uint8_t* clear = p.at(static_cast<int>(sky.x), static_cast<int>(sky.y));
+    const std::uint8_t* solid = p.at(static_cast<int>(w.x), static_cast<int>(w.y));
+    EXPECT_GT(over[0], clear[0] + 30) << "the glass tints the sky red";
+    EXPECT_GT(over[2], 30) << "the sky shows through both faces of the glass";
+    EXPECT_GT(solid[1], solid[2] + 60) << "the sky does not cover an opaque mesh";
+    for (const std::uint8_t* px : {over, clear, solid}) EXPECT_EQ(px[3], 255);
+  }
+}
+
 TEST_F(RenderTest, WithoutACameraOnlyTheBackdropIsDrawn) {
   ASSERT_TRUE(open());
   World world;
