@@ -35,7 +35,7 @@ RenderQuality qualityFor(const Settings& s) {
   RenderQuality q;
   q.shadows = s.shadows();
   q.renderScale = s.renderScale();
-  q.shadowMapSize = 2048;
+  q.shadowMapSize = 1024;
   return q;
 }
 

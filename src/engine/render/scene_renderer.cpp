@@ -482,9 +482,15 @@ void SceneRenderer::shadowPass(const ViewInfo& view, int size, RenderStats& stat
   gl::DepthFunc(GL_LEQUAL);
   gl::Enable(GL_POLYGON_OFFSET_FILL);
   gl::PolygonOffset(1.5f, 3.0f);
+  // Only the faces turned away from the sun go into the map: a closed shape's far side still casts
+  // the same shadow, and the ground, which casts on nothing, costs no depth writes at all.
+  gl::Enable(GL_CULL_FACE);
+  gl::CullFace(GL_FRONT);
   shadow_.use();
   gl::UniformMatrix4fv(shadow_.uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj_.m);
   drawShadowCasters(stats);
+  gl::CullFace(GL_BACK);
+  gl::Disable(GL_CULL_FACE);
   gl::Disable(GL_POLYGON_OFFSET_FILL);
   shadowsDrawn_ = true;
 }

@@ -16,7 +16,7 @@ namespace rumble {
 struct RenderQuality {
   bool shadows = true;
   float renderScale = 1.0f;  // the 3D picture's resolution relative to the window (0.5 to 1)
-  int shadowMapSize = 2048;
+  int shadowMapSize = 1024;
 };
 
 struct RenderStats {
