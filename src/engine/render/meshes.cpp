@@ -123,7 +123,7 @@ MeshData plane() {
 
 // A wheel: a cylinder whose axle is the x axis.
 MeshData wheel() {
-  MeshData m = lathe(18, 0.5f, 0.5f);
+  MeshData m = lathe(14, 0.5f, 0.5f);
   for (auto& v : m.vertices) {
     // (x, y, z) -> (y, -x, z): the lathe's y axis becomes x, keeping the winding.
     float px = v.pos[0], py = v.pos[1];
@@ -141,9 +141,9 @@ MeshData wheel() {
 MeshData buildShape(MeshShape shape) {
   switch (shape) {
     case MeshShape::Box: return box();
-    case MeshShape::Sphere: return sphere(16, 10, false);
-    case MeshShape::Capsule: return sphere(16, 10, true);
-    case MeshShape::Cylinder: return lathe(16, 0.5f, 0.5f);
+    case MeshShape::Sphere: return sphere(12, 8, false);
+    case MeshShape::Capsule: return sphere(12, 8, true);
+    case MeshShape::Cylinder: return lathe(12, 0.5f, 0.5f);
     case MeshShape::Plane: return plane();
     case MeshShape::Cone: return lathe(16, 0.0f, 0.5f);
     case MeshShape::Wheel: return wheel();

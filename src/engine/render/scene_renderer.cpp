@@ -15,6 +15,8 @@ namespace rumble {
 namespace {
 
 constexpr float kFogDensity = 0.0065f;
+// Objects smaller than this (bounding radius, metres) are lit by point lights per vertex.
+constexpr float kPerVertexLightRadius = 1.6f;
 
 int patternId(const std::string& name) {
   if (name.empty()) return 0;
@@ -221,6 +223,7 @@ void SceneRenderer::collect(World& world, Vec3 eye) {
     if (end == 0) first = 0;
     in.lights[0] = static_cast<float>(first);
     in.lights[1] = static_cast<float>(end);
+    in.lights[2] = radius < kPerVertexLightRadius ? 1.0f : 0.0f;
     bool translucent = mr->color.a < 0.995f;
     auto shape = static_cast<std::size_t>(mr->shape);
     if (shape >= static_cast<std::size_t>(kShapeCount)) continue;
@@ -342,7 +345,7 @@ void SceneRenderer::bindInstances(std::size_t first) {
   gl::VertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, color)));
   gl::VertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, size)));
   gl::VertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, scale)));
-  gl::VertexAttribPointer(10, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, lights)));
+  gl::VertexAttribPointer(10, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, lights)));
 }
 
 gl::Program& SceneRenderer::meshProgram(int pattern) {

@@ -55,7 +55,7 @@ class SceneRenderer {
     float color[4];
     float size[4];    // extents, emissive
     float scale[4];   // world scale, pattern
-    float lights[2];  // the point lights that reach it: first, last + 1
+    float lights[3];  // the point lights that reach it: first, last + 1, and 1 to light it per vertex
   };
   struct Group {
     int shape = 0;

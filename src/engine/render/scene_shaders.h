@@ -13,10 +13,13 @@ layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iSize;   // xyz: the shape's extents, w: emissive
 layout(location = 9) in vec4 iScale;  // xyz: the object's world scale, w: pattern
-layout(location = 10) in vec2 iLights;  // the point lights that reach the object (see vLights)
+layout(location = 10) in vec3 iLights;  // the point lights that reach the object (see vLights), per vertex?
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform int uCapsule;
+uniform int uPointCount;
+uniform vec4 uPointPos[8];
+uniform vec4 uPointColor[8];
 out vec3 vWorld;
 out vec3 vNormal;
 out vec3 vObj;
@@ -25,6 +28,7 @@ flat out vec3 vHalf;
 flat out vec4 vColor;
 flat out vec2 vParams;
 flat out vec2 vLights;
+out vec3 vPoint;
 out vec4 vLight;
 void main() {
   vec3 local;
@@ -49,7 +53,19 @@ void main() {
   vHalf = 0.5 * abs(iSize.xyz * iScale.xyz);
   vColor = iColor;
   vParams = vec2(iSize.w, iScale.w);
-  vLights = iLights;
+  // Small objects take their street lights at the corners: a lamp's pool is far wider than they are.
+  vPoint = vec3(0.0);
+  vLights = iLights.xy;
+  if (iLights.z > 0.5) {
+    int end = min(int(iLights.y + 0.5), uPointCount);
+    for (int i = int(iLights.x + 0.5); i < end; ++i) {
+      vec3 d = uPointPos[i].xyz - world.xyz;
+      float dist = length(d);
+      float att = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
+      vPoint += uPointColor[i].rgb * att * att * (0.35 + 0.65 * max(dot(vNormal, d / max(dist, 1e-3)), 0.0));
+    }
+    vLights = vec2(0.0);
+  }
   vLight = uLightViewProj * world;
   gl_Position = uViewProj * world;
 }
@@ -74,6 +90,7 @@ flat in vec2 vParams;
 // The range of point lights (first, last + 1) that reach the object. The loop runs the same count for
 // every pixel of an object, so objects that no light reaches skip it entirely.
 flat in vec2 vLights;
+in vec3 vPoint;  // the point lights worked out per vertex
 in vec4 vLight;
 uniform vec2 uViewport;    // the target's size in pixels, for the vignette
 uniform vec3 uSunDir;      // towards the sun
@@ -178,7 +195,7 @@ vec3 pointLight(int i, vec3 n) {
 }
 
 vec3 pointLights(vec3 n) {
-  vec3 sum = vec3(0.0);
+  vec3 sum = vPoint;
   int first = int(vLights.x + 0.5), end = min(int(vLights.y + 0.5), uPointCount);
   for (int i = 0; i < 8; ++i) {
     if (i >= end) break;
