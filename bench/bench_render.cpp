@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "engine/render/gl.h"
@@ -89,6 +91,16 @@ int buildScene(World& w) {
   return meshes;
 }
 
+// The process's resident memory in megabytes (Linux), or 0.
+double residentMb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+  return 0;
+}
+
+// Arguments: shadows (0 or 1), render scale in percent.
 void BM_RenderFrame(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   log::setStderr(false);
@@ -107,6 +119,7 @@ void BM_RenderFrame(benchmark::State& state) {
   }
   RenderQuality q;
   q.shadows = state.range(0) != 0;
+  q.renderScale = static_cast<float>(state.range(1)) / 100.0f;
   renderer->setQuality(q);
   World world;
   int meshes = buildScene(world);
@@ -126,7 +139,7 @@ void BM_RenderFrame(benchmark::State& state) {
     renderer->render(world, window->drawableSize());
     int w = 0, h = 0;
     std::vector<std::uint8_t> px = window->readPixels(w, h);
-    writePng(std::string(shot) + (q.shadows ? "-shadows.png" : "-plain.png"), w, h, px);
+    writePng(std::string(shot) + (q.shadows ? "-shadows" : "-plain") + std::to_string(state.range(1)) + ".png", w, h, px);
   }
   std::sort(ms.begin(), ms.end());
   if (!ms.empty()) {
@@ -135,11 +148,19 @@ void BM_RenderFrame(benchmark::State& state) {
   }
   state.counters["draw_calls"] = renderer->lastStats().drawCalls;
   state.counters["meshes"] = meshes;
+  state.counters["rss_mb"] = residentMb();
   renderer.reset();
   window.reset();
   log::setStderr(true);
 }
-BENCHMARK(BM_RenderFrame)->Arg(1)->Arg(0)->ArgName("shadows")->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// High quality with and without shadows, and the low setting's picture (no shadows, smaller).
+BENCHMARK(BM_RenderFrame)
+    ->Args({1, 100})
+    ->Args({0, 100})
+    ->Args({0, 60})
+    ->ArgNames({"shadows", "scale"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
 
 }  // namespace
 }  // namespace rumble

@@ -34,7 +34,8 @@ namespace {
 RenderQuality qualityFor(const Settings& s) {
   RenderQuality q;
   q.shadows = s.shadows();
-  q.renderScale = s.renderScale();
+  // The low setting is for software rendering and slow phones: its picture is drawn at 60 % and stretched.
+  q.renderScale = std::min(s.renderScale(), s.shadows() ? 1.0f : 0.6f);
   q.shadowMapSize = 1024;
   return q;
 }
