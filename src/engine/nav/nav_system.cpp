@@ -322,7 +322,12 @@ struct NavSystem::Impl {
     }
     r.target = vec(p);
     if (r.holding) {
-      const float stop = r.agent->stoppingDistance;
+      // A hold that began early to brake into the stopping distance keeps braking while the destination
+      // stays inside that braking room, as a chaser that sets it again every frame does.
+      const float speed = std::sqrt(ag->vel[0] * ag->vel[0] + ag->vel[2] * ag->vel[2]);
+      const float braking =
+          ag->params.maxAcceleration > 0 ? speed * speed / (2 * ag->params.maxAcceleration) : 0;
+      const float stop = r.agent->stoppingDistance + braking;
       if (flatDistSq(ag->npos, p) <= stop * stop) {
         r.wantMove = false;
         return;
