@@ -256,9 +256,11 @@ void Bot::engage(World& world, const Situation& s, const Foe& target) {
   auto arriving = [&](float lead) {
     return target.distance + misjudgedBy_ - std::max(target.closing, 0.0f) * (lead + early);
   };
-  const bool comingFast = target.alert && target.closing > 1.5f && target.distance < 3.5f;
+  // One that is coming is waited for: walking into it hands it the first blow.
+  const bool coming = target.alert && target.closing > 0.3f && target.distance < 4;
+  const bool comingFast = coming && target.closing > 1.5f;
   const bool kickLands = arriving(kKickLead) <= kKickReach;
-  if (!comingFast && target.distance > kCloseIn && !(kickLands && aim > kFacing)) {
+  if (!coming && target.distance > kCloseIn && !(kickLands && aim > kFacing)) {
     readySince_ = -1;
     approach(world, s.me, target);
     return;
