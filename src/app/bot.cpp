@@ -302,6 +302,11 @@ void Bot::engage(World& world, const Situation& s, const Foe& target) {
 void Bot::step(World& world) {
   if (world.sceneName() != "GamePlay") return;
   auto* hud = world.findObjectOfType<Hudscript>();
+  // Each level is a fresh fight: nothing seen or planned in the last one counts.
+  if (hud && level_.get() != hud) {
+    *this = Bot();
+    level_ = hud;
+  }
   auto* health = hud && hud->Player ? hud->Player->getComponent<HealthController>() : nullptr;
   if (!health) return setStick(world, {});
   if (hud->isLevelEnd) {

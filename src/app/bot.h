@@ -17,6 +17,7 @@ namespace rumble {
 class World;
 class GameObject;
 class HealthController;
+class Hudscript;
 
 class Bot {
  public:
@@ -74,6 +75,7 @@ class Bot {
   // is thrown, and how far the distance of an opponent running in is misjudged.
   void drawErrors();
 
+  Ref<Hudscript> level_;  // the level being fought
   std::mt19937 chance_;
   bool started_ = false;
   bool reported_ = false;
