@@ -12,11 +12,11 @@
 namespace rumble {
 namespace {
 
-struct Spec {
+struct CommandShape {
   const char* name;
   int minArgs, maxArgs;
 };
-constexpr Spec kCommands[] = {{"wait", 1, 1},  {"frames", 1, 1}, {"scene", 1, 1}, {"call", 1, 2},
+constexpr CommandShape kCommands[] = {{"wait", 1, 1},  {"frames", 1, 1}, {"scene", 1, 1}, {"call", 1, 2},
                               {"click", 1, 1}, {"input", 1, 1},  {"axis", 2, 2},  {"save", 2, 2},
                               {"state", 0, 0}, {"print", 1, 1},  {"expect", 2, 3}, {"bot", 1, 1},
                               {"quit", 0, 0}};
@@ -46,18 +46,18 @@ bool Script::parse(const std::string& text, Script& out, std::string* error) {
     line.rest = raw.substr(start);
     line.rest.erase(0, line.rest.find_first_not_of(" \t"));
     line.rest.erase(line.rest.find_last_not_of(" \t\r") + 1);
-    const Spec* spec = nullptr;
+    const CommandShape* shape = nullptr;
     for (auto& s : kCommands)
-      if (line.command == s.name) spec = &s;
+      if (line.command == s.name) shape = &s;
     auto fail = [&](const std::string& why) {
       if (error) *error = std::to_string(number) + ": " + why + ": " + raw;
       return false;
     };
-    if (!spec) return fail("unknown command");
+    if (!shape) return fail("unknown command");
     // expect's text= and print's paths may hold spaces only in the last argument.
     bool freeText = line.command == "expect";
-    if (static_cast<int>(line.args.size()) < spec->minArgs ||
-        (!freeText && static_cast<int>(line.args.size()) > spec->maxArgs))
+    if (static_cast<int>(line.args.size()) < shape->minArgs ||
+        (!freeText && static_cast<int>(line.args.size()) > shape->maxArgs))
       return fail("wrong number of arguments");
     double d;
     if ((line.command == "wait" || line.command == "frames") && (!parseNumber(line.args[0], d) || d < 0))

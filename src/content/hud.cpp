@@ -3,7 +3,7 @@
 #include "content/frontend_widgets.h"
 #include "content/level_parts.h"
 #include "content/ui_kit.h"
-#include "game/level/special_attack_loading.h"
+#include "game/level/attack_gauge.h"
 #include "platform/audio.h"
 
 namespace rumble::content {

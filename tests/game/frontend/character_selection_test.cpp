@@ -25,12 +25,12 @@ struct FighterShop : FrontendTest {
   GameObject* fighterPanel = nullptr;
   GameObject* missionPanel = nullptr;
   std::vector<CardParts> cards;
-  struct CardSpec {
+  struct CardSetup {
     std::string name;
     int index;
     int price;
   };
-  std::vector<CardSpec> specs{{"1", 0, 0}, {"2", 1, 300}, {"3", 2, 800}};
+  std::vector<CardSetup> cardSetups{{"1", 0, 0}, {"2", 1, 300}, {"3", 2, 800}};
 
   void SetUp() override {
     FrontendTest::SetUp();
@@ -44,7 +44,7 @@ struct FighterShop : FrontendTest {
     fighterPanel = &w.createObject("Fighters", &canvas);
     missionPanel = &w.createObject("Missions", &canvas);
     missionPanel->setActive(false);
-    for (const CardSpec& s : specs) {
+    for (const CardSetup& s : cardSetups) {
       GameObject& o = w.createObject(s.name, fighterPanel);
       CardParts parts;
       // As the scene sets a card up: buy and price shown, select and locked hidden.
@@ -88,7 +88,7 @@ struct FighterCardStates : FighterShop, ::testing::WithParamInterface<CardCase> 
 
 TEST_P(FighterCardStates, FollowTheFlagAndTheWallet) {
   const CardCase& c = GetParam();
-  specs = {{"2", 1, c.price}};
+  cardSetups = {{"2", 1, c.price}};
   if (c.flag) store().setInt("P2", *c.flag);
   if (c.coins) store().setInt("TotalReward", *c.coins);
   ASSERT_TRUE(world->loadSceneNow("MenuScene"));
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FighterShop, BuyingAtTheWholeTotalEmptiesTheWalletAndLocksTheRestNextFrame) {
-  specs = {{"1", 0, 0}, {"2", 1, 300}, {"3", 2, 60}};
+  cardSetups = {{"1", 0, 0}, {"2", 1, 300}, {"3", 2, 60}};
   store().setInt("P1", 1);
   store().setInt("TotalReward", 300);
   ASSERT_TRUE(world->loadSceneNow("MenuScene"));
@@ -130,7 +130,7 @@ TEST_F(FighterShop, BuyingAtTheWholeTotalEmptiesTheWalletAndLocksTheRestNextFram
 }
 
 TEST_F(FighterShop, TwoCardsAtSixtyWithAHundredCoinsAllowOnlyOne) {
-  specs = {{"2", 1, 60}, {"3", 2, 60}};
+  cardSetups = {{"2", 1, 60}, {"3", 2, 60}};
   ASSERT_TRUE(world->loadSceneNow("MenuScene"));
   frames(1);
   EXPECT_EQ(cards[0].look(), kBuy);
@@ -142,7 +142,7 @@ TEST_F(FighterShop, TwoCardsAtSixtyWithAHundredCoinsAllowOnlyOne) {
 }
 
 TEST_F(FighterShop, SelectRecordsTheCardsFighterIndexAndMovesToTheMissions) {
-  specs = {{"1", 0, 0}, {"7", 2, 0}};
+  cardSetups = {{"1", 0, 0}, {"7", 2, 0}};
   store().setInt("P7", 1);
   ASSERT_TRUE(world->loadSceneNow("MenuScene"));
   frames(1);

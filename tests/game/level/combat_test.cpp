@@ -1,5 +1,5 @@
 // The fighter's combat buttons and the special attack's charge gauge.
-#include "game/level/special_attack_loading.h"
+#include "game/level/attack_gauge.h"
 #include "level_fixture.h"
 
 namespace rumble::testing {

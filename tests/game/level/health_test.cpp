@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HealthFloor,
 TEST_F(Health, AnOpponentsBarShowsItsShareOfFullHealth) {
   for (bool imageBar : {false, true}) {
     SCOPED_TRACE(imageBar ? "image bar" : "scaled bar");
-    enemySpec.imageBar = imageBar;
+    enemySetup.imageBar = imageBar;
     writeLevel(1, levelJson(1, 100));
     load();
     HealthController& h = health(opponents()[0]);

@@ -61,7 +61,7 @@ class LogCapture {
 
 constexpr double kFrame = 1.0 / 60;
 
-struct OpponentSpec {
+struct OpponentSetup {
   bool imageBar = false;  // a UI image bar instead of a scaled object
   std::int32_t reward = 20;
 };
@@ -189,20 +189,20 @@ class LevelFixture : public ::testing::Test {
     }
     GameObject& finish = w.createObject("Finish");
     spawner->finish = &finish;
-    spawner->Enemy = opponentTemplate("Enemy", enemySpec);
-    spawner->Gangster = opponentTemplate("Gangster", enemySpec);
+    spawner->Enemy = opponentTemplate("Enemy", enemySetup);
+    spawner->Gangster = opponentTemplate("Gangster", enemySetup);
   }
 
-  Template opponentTemplate(const std::string& name, OpponentSpec spec) {
-    return {name, [name, spec](World& w) -> GameObject& {
+  Template opponentTemplate(const std::string& name, OpponentSetup setup) {
+    return {name, [name, setup](World& w) -> GameObject& {
               GameObject& o = w.createObject(name);
               o.setTag("Enemy");
               o.addComponent<Animator>("anim/enemy");
               o.addComponent<MiniMapMarker>();
               auto& h = o.addComponent<HealthController>();
-              h.reward = spec.reward;
+              h.reward = setup.reward;
               GameObject& bar = w.createObject("HealthBar", &o);
-              if (spec.imageBar) bar.addComponent<Image>();
+              if (setup.imageBar) bar.addComponent<Image>();
               h.healthBar = &bar;
               auto& ai = o.addComponent<EnemyAI>();
               ai.followThreshold = 5;
@@ -230,7 +230,7 @@ class LevelFixture : public ::testing::Test {
   instructions* ins = nullptr;
   std::map<std::string, AudioSource*> sounds_;
   int fighterCount = 2;
-  OpponentSpec enemySpec;
+  OpponentSetup enemySetup;
 };
 
 }  // namespace rumble::testing

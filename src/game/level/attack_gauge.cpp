@@ -1,4 +1,4 @@
-#include "game/level/special_attack_loading.h"
+#include "game/level/attack_gauge.h"
 
 #include "game/level/hudscript.h"
 #include "platform/world.h"
