@@ -35,7 +35,7 @@ RenderQuality qualityFor(const Settings& s) {
   RenderQuality q;
   q.shadows = s.shadows();
   // The low setting is for software rendering and slow phones: its picture is drawn at 60 % and stretched.
-  q.renderScale = std::min(s.renderScale(), s.shadows() ? 1.0f : 0.6f);
+  q.renderScale = s.renderScale();
   q.shadowMapSize = 1024;
   return q;
 }

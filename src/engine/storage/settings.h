@@ -22,7 +22,7 @@ struct Settings {
   std::vector<std::pair<std::string, std::string>> otherKeys;
 
   bool shadows() const { return quality == "high"; }
-  float renderScale() const { return quality == "high" ? 1.0f : 0.75f; }
+  float renderScale() const { return quality == "high" ? 1.0f : 0.6f; }
 
   // <dataDir>/settings.cfg
   static std::string pathIn(const std::string& dataDir);
