@@ -52,6 +52,24 @@ void BM_ResumeRoutines(benchmark::State& state) {
 }
 BENCHMARK(BM_ResumeRoutines)->Unit(benchmark::kMillisecond);
 
+struct Rare : Component {
+  RUMBLE_COMPONENT(Rare)
+};
+
+// What a renderer or mixer does every frame: find the few components of one class among many.
+void BM_FindObjectsOfType(benchmark::State& state) {
+  log::setStderr(false);
+  World w;
+  for (int o = 0; o < 1000; ++o) {
+    GameObject& obj = w.createObject("o" + std::to_string(o));
+    for (int c = 0; c < 10; ++c) obj.addComponent<Ticker>();
+    if (o % 10 == 0) obj.addComponent<Rare>();
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(w.findObjectsOfType<Rare>());
+  state.counters["components"] = 10100;
+}
+BENCHMARK(BM_FindObjectsOfType)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace rumble
 

@@ -10,6 +10,7 @@
 //   6. systems' late step: navigation agents move, animation machines advance and fire events
 //   7. objects removed during the frame are destroyed; a requested scene change takes effect
 //   (8. the window renders, outside the world)
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -80,21 +81,34 @@ class World {
   // Keeps a root object (and its children) across scene changes.
   void dontDestroyOnLoad(GameObject& object);
 
+  // Lookups by type visit one list per concrete component class (one cast per class, not per
+  // component), and give their results in creation order.
   template <class T>
   T* findObjectOfType() const {
-    for (auto* c : components_)
-      if (c && !c->destroyed_ && c->object_->activeInHierarchy())
-        if (auto* t = dynamic_cast<T*>(c)) return t;
-    return nullptr;
+    Component* first = nullptr;
+    forEachTypeList<T>([&](const std::vector<Component*>& list) {
+      for (Component* c : list)
+        if (c->object_->activeInHierarchy()) {
+          if (!first || c->worldIndex_ < first->worldIndex_) first = c;
+          break;
+        }
+    });
+    return first ? dynamic_cast<T*>(first) : nullptr;
   }
   template <class T>
   std::vector<T*> findObjectsOfType() const {
     std::vector<T*> out;
-    for (auto* c : components_)
-      if (c && !c->destroyed_ && c->object_->activeInHierarchy())
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    int lists = 0;
+    forEachTypeList<T>([&](const std::vector<Component*>& list) {
+      ++lists;
+      for (Component* c : list)
+        if (c->object_->activeInHierarchy()) out.push_back(dynamic_cast<T*>(c));
+    });
+    if (lists > 1) std::sort(out.begin(), out.end(), [](T* a, T* b) { return createdBefore(a, b); });
     return out;
   }
+  // The live components of exactly this class, in creation order (inactive objects too).
+  const std::vector<Component*>& componentsOfType(const TypeInfo& type) const;
   // Active objects only.
   GameObject* findWithTag(std::string_view tag) const;
   std::vector<GameObject*> findObjectsWithTag(std::string_view tag) const;
@@ -136,6 +150,12 @@ class World {
   friend class Component;
 
   void registerComponent(Component* c);
+  static bool createdBefore(const Component* a, const Component* b) { return a->worldIndex_ < b->worldIndex_; }
+  template <class T, class F>
+  void forEachTypeList(F&& f) const {
+    for (auto& [type, list] : byType_)
+      if (!list.empty() && dynamic_cast<T*>(list.front())) f(list);
+  }
   void awakeTree(GameObject& root);
   void awakeObject(GameObject& o);
   void activationChanged(GameObject& o, bool nowActive);
@@ -155,6 +175,7 @@ class World {
   std::vector<std::unique_ptr<System>> systems_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> components_;  // creation order; null where destroyed
+  std::unordered_map<const TypeInfo*, std::vector<Component*>> byType_;  // live ones, creation order
   std::vector<Component*> pendingStart_;
   std::vector<std::pair<GameObject*, std::weak_ptr<void>>> destroyQueue_;
   std::unordered_map<std::string, SceneBuilder> scenes_;

@@ -237,9 +237,8 @@ void AnimationSystem::step(Animator& a, float dt) {
 
 void AnimationSystem::lateStep(World& world, float deltaSeconds) {
   batch_.clear();
-  for (Component* c : world.allComponents())
-    if (c && &c->type() == &Animator::staticType() && c->isActiveAndEnabled())
-      batch_.emplace_back(static_cast<Animator*>(c));
+  for (Component* c : world.componentsOfType(Animator::staticType()))
+    if (c->isActiveAndEnabled()) batch_.emplace_back(static_cast<Animator*>(c));
   // Events may create or remove objects: work on the list taken before any of them ran.
   for (auto& ref : batch_)
     if (Animator* a = ref.get(); a && a->isActiveAndEnabled()) step(*a, deltaSeconds);

@@ -40,6 +40,7 @@ GameObject& World::createObject(std::string name, GameObject* parent) {
 void World::registerComponent(Component* c) {
   c->worldIndex_ = components_.size();
   components_.push_back(c);
+  byType_[&c->type()].push_back(c);
   GameObject& o = c->gameObject();
   // Outside a build, a component added to an active object gets its load time at once.
   if (building_ == 0 && o.activeInHierarchy() && !o.pendingDestroy_) {
@@ -163,6 +164,7 @@ void World::destroyNow(GameObject& o) {
     c->life_.reset();
     components_[c->worldIndex_] = nullptr;
     ++nullComponents_;
+    std::erase(byType_[&c->type()], c.get());
     if (!c->started_) std::erase(pendingStart_, c.get());
   }
   if (o.parent_) {
@@ -197,6 +199,12 @@ void World::compactComponents() {
     for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->worldIndex_ = i;
     nullComponents_ = 0;
   }
+}
+
+const std::vector<Component*>& World::componentsOfType(const TypeInfo& type) const {
+  static const std::vector<Component*> none;
+  auto it = byType_.find(&type);
+  return it == byType_.end() ? none : it->second;
 }
 
 GameObject* World::findWithTag(std::string_view tag) const {
