@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/shapes.h"
 #include "content/car_parts.h"
 #include "engine/physics/physics_system.h"
 #include "game/level/car_lift.h"
@@ -15,23 +16,6 @@
 
 namespace rumble::content {
 namespace {
-
-MeshRenderer& mesh(GameObject& o, MeshShape s, Vec3 size, Color c, Vec3 offset = {}) {
-  auto& m = o.addComponent<MeshRenderer>(s, size, c);
-  m.offset = offset;
-  return m;
-}
-
-GameObject& part(GameObject& parent, const char* name, MeshShape s, Vec3 size, Color c, Vec3 at) {
-  GameObject& o = parent.world().createObject(name, &parent);
-  o.setLocalPosition(at);
-  mesh(o, s, size, c);
-  return o;
-}
-
-Color scaled(Color c, float f) {
-  return {c.r * f, c.g * f, c.b * f, c.a};
-}
 
 const Color kGlass{0.55f, 0.7f, 0.8f, 1};
 const Color kTyre{0.08f, 0.08f, 0.08f, 1};
@@ -154,7 +138,7 @@ Template wreckTemplate() {
             GameObject& wreck = w.createObject("CarWreck");
             const Color burnt{0.12f, 0.11f, 0.1f, 1};
             mesh(wreck, MeshShape::Box, {1.9f, 0.6f, 4.4f}, burnt, {0, 0.5f, 0});
-            part(wreck, "Shell", MeshShape::Box, {1.6f, 0.5f, 2.2f}, scaled(burnt, 0.7f), {0, 1.05f, 0.2f});
+            part(wreck, "Shell", MeshShape::Box, {1.6f, 0.5f, 2.2f}, darker(burnt, 0.7f), {0, 1.05f, 0.2f});
             fireAndGlow(wreck, "Fire", {0, 1.1f, 0}, 0.9f);
             GameObject& smoke = w.createObject("Smoke", &wreck);
             smoke.setLocalPosition({0, 2.2f, 0});

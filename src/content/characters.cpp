@@ -2,6 +2,7 @@
 // machine and, for opponents, a brawler mind, a navigation agent, an over-head bar and a map marker.
 #include <algorithm>
 
+#include "content/shapes.h"
 #include "content/car_parts.h"
 #include "content/fighter_roster.h"
 #include "content/level_parts.h"
@@ -20,23 +21,6 @@ GameObject& joint(GameObject& parent, const char* name, Vec3 at) {
   GameObject& j = parent.world().createObject(name, &parent);
   j.setLocalPosition(at);
   return j;
-}
-
-MeshRenderer& mesh(GameObject& o, MeshShape shape, Vec3 size, Color color, Vec3 offset = {}) {
-  auto& m = o.addComponent<MeshRenderer>(shape, size, color);
-  m.offset = offset;
-  return m;
-}
-
-// A part drawn on a child of a joint, so a joint can carry more than one shape.
-void extra(GameObject& j, const char* name, MeshShape shape, Vec3 size, Color color, Vec3 offset) {
-  GameObject& o = j.world().createObject(name, &j);
-  o.setLocalPosition(offset);
-  mesh(o, shape, size, color);
-}
-
-Color darker(Color c, float f) {
-  return {c.r * f, c.g * f, c.b * f, c.a};
 }
 
 // A hit volume on a limb: off until an animation event switches it on.
@@ -166,20 +150,20 @@ void buildFigure(GameObject& root, const Look& look) {
   mesh(hips, MeshShape::Box, {0.34f * b, 0.2f, 0.22f * b}, look.pants);
   GameObject& spine = joint(hips, "Spine", {0, 0.12f, 0});
   mesh(spine, MeshShape::Box, {0.44f * b, 0.5f, 0.25f * b}, look.shirt, {0, 0.24f, 0});
-  extra(spine, "Belt", MeshShape::Box, {0.36f * b, 0.05f, 0.24f * b}, darker(look.pants, 0.5f), {0, 0.0f, 0});
+  part(spine, "Belt", MeshShape::Box, {0.36f * b, 0.05f, 0.24f * b}, darker(look.pants, 0.5f), {0, 0.0f, 0});
   GameObject& head = joint(spine, "Head", {0, 0.55f, 0});
   mesh(head, MeshShape::Sphere, {0.26f, 0.3f, 0.27f}, look.skin, {0, 0.08f, 0});
-  extra(head, "Neck", MeshShape::Cylinder, {0.11f, 0.1f, 0.11f}, look.skin, {0, -0.05f, 0});
-  extra(head, "Hair", MeshShape::Sphere, {0.27f, 0.16f, 0.27f}, look.hair, {0, 0.18f, 0.02f});
+  part(head, "Neck", MeshShape::Cylinder, {0.11f, 0.1f, 0.11f}, look.skin, {0, -0.05f, 0});
+  part(head, "Hair", MeshShape::Sphere, {0.27f, 0.16f, 0.27f}, look.hair, {0, 0.18f, 0.02f});
   for (float x : {-0.055f, 0.055f})
-    extra(head, "Eye", MeshShape::Sphere, {0.04f, 0.04f, 0.02f}, {0.05f, 0.05f, 0.05f, 1}, {x, 0.1f, -0.13f});
+    part(head, "Eye", MeshShape::Sphere, {0.04f, 0.04f, 0.02f}, {0.05f, 0.05f, 0.05f, 1}, {x, 0.1f, -0.13f});
   if (look.hat == 1) {
-    extra(head, "Cap", MeshShape::Cylinder, {0.29f, 0.1f, 0.29f}, darker(look.shirt, 0.7f), {0, 0.24f, 0});
-    extra(head, "Peak", MeshShape::Box, {0.22f, 0.03f, 0.14f}, darker(look.shirt, 0.7f), {0, 0.2f, -0.17f});
+    part(head, "Cap", MeshShape::Cylinder, {0.29f, 0.1f, 0.29f}, darker(look.shirt, 0.7f), {0, 0.24f, 0});
+    part(head, "Peak", MeshShape::Box, {0.22f, 0.03f, 0.14f}, darker(look.shirt, 0.7f), {0, 0.2f, -0.17f});
   } else if (look.hat == 2) {
-    extra(head, "Headband", MeshShape::Cylinder, {0.28f, 0.05f, 0.28f}, look.gloves, {0, 0.15f, 0});
+    part(head, "Headband", MeshShape::Cylinder, {0.28f, 0.05f, 0.28f}, look.gloves, {0, 0.15f, 0});
   } else if (look.hat == 3) {
-    extra(head, "Beanie", MeshShape::Sphere, {0.29f, 0.2f, 0.29f}, darker(look.pants, 0.8f),
+    part(head, "Beanie", MeshShape::Sphere, {0.29f, 0.2f, 0.29f}, darker(look.pants, 0.8f),
           {0, 0.2f, 0.01f});
   }
   GameObject& mouth = joint(head, "Mouth", {0, 0.0f, -0.14f});

@@ -1,6 +1,7 @@
 // The fighter panel: one card per fighter, each both shop and choice, paged by a carousel.
 #include <string>
 
+#include "content/shapes.h"
 #include "content/fighter_roster.h"
 #include "content/frontend_widgets.h"
 #include "content/menu_parts.h"
@@ -15,10 +16,6 @@ constexpr Vec2 kCardSize{640, 860};
 // Places a part of the card `top` canvas units below the card's top edge.
 UiLayout fromTop(float top, Vec2 size) {
   return UiLayout::at({0.5f, 0}, size, {0, top}, {0.5f, 0});
-}
-
-Color darker(Color c, float f) {
-  return {c.r * f, c.g * f, c.b * f, c.a};
 }
 
 // A head-and-shoulders portrait made of rounded shapes in the fighter's colours.

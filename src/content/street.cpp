@@ -5,6 +5,7 @@
 #include <functional>
 #include <string_view>
 
+#include "content/shapes.h"
 #include "content/car_parts.h"
 #include "content/level_parts.h"
 #include "platform/assets.h"
@@ -104,19 +105,6 @@ GameObject& place(GameObject& street, const std::string& name, const Box& b) {
   GameObject& o = street.world().createObject(name, &street);
   o.setLocalPosition({b.x, 0, b.z});
   o.setLocalRotation(Quat::angleAxis(b.heading, {0, 1, 0}));
-  return o;
-}
-
-MeshRenderer& mesh(GameObject& o, MeshShape s, Vec3 size, Color c, Vec3 offset = {}) {
-  auto& m = o.addComponent<MeshRenderer>(s, size, c);
-  m.offset = offset;
-  return m;
-}
-
-GameObject& part(GameObject& parent, const char* name, MeshShape s, Vec3 size, Color c, Vec3 at) {
-  GameObject& o = parent.world().createObject(name, &parent);
-  o.setLocalPosition(at);
-  mesh(o, s, size, c);
   return o;
 }
 
