@@ -68,14 +68,6 @@ json describeObject(World& world, const std::string& path) {
   return j;
 }
 
-// The end screen the level is showing, or empty while it plays.
-std::string levelScreen(World& world) {
-  if (world.sceneName() != "GamePlay") return {};
-  json extra = json::parse(content::describeScene(world), nullptr, false);
-  if (extra.is_discarded() || !extra.contains("screen") || !extra["screen"].is_string()) return {};
-  return extra["screen"].get<std::string>();
-}
-
 }  // namespace
 
 int runHeadless(const AppOptions& options) {
@@ -151,7 +143,7 @@ int runHeadless(const AppOptions& options) {
       }
       if (!step()) break;
       if (botOn && enteredLevel) {
-        std::string screen = levelScreen(world);
+        std::string screen = world.sceneName() == "GamePlay" ? content::levelScreen(world) : std::string();
         if (!screen.empty() && ++endFrames > 60) {
           logInfo("bot: the level ended with the " + screen + " screen");
           exitCode = screen == "complete" ? 0 : 1;

@@ -87,15 +87,22 @@ std::string quoted(const std::string& s) {
 }
 }  // namespace
 
+std::string levelScreen(World& world) {
+  auto* hud = world.findObjectOfType<Hudscript>();
+  if (!hud) return {};
+  auto up = [](const Ref<GameObject>& o) { return o && o->activeInHierarchy(); };
+  if (up(hud->timesUpScreen)) return "timesup";
+  if (up(hud->levelFailedScreen)) return "failed";
+  if (up(hud->levelCompleteScreen)) return "complete";
+  if (up(hud->pauseScreen)) return "pause";
+  return {};
+}
+
 std::string describeScene(World& world) {
   auto* hud = world.findObjectOfType<Hudscript>();
   if (!hud) return "{}";
-  auto up = [](const Ref<GameObject>& o) { return o && o->activeInHierarchy(); };
-  std::string screen = "null";
-  if (up(hud->pauseScreen)) screen = "\"pause\"";
-  if (up(hud->levelCompleteScreen)) screen = "\"complete\"";
-  if (up(hud->levelFailedScreen)) screen = "\"failed\"";
-  if (up(hud->timesUpScreen)) screen = "\"timesup\"";
+  const std::string up = levelScreen(world);
+  const std::string screen = up.empty() ? "null" : quoted(up);
   std::string out = "{\"remTime\":" + number(hud->remTime) + ",\"reward\":" + std::to_string(hud->reward) +
                     ",\"isLevelEnd\":" + flag(hud->isLevelEnd) + ",\"screen\":" + screen;
   auto* fighterHealth = hud->Player ? hud->Player->getComponent<HealthController>() : nullptr;

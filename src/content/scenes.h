@@ -1,5 +1,7 @@
 #pragma once
 // Every scene of the game, registered by name.
+#include <string>
+
 #include "platform/world.h"
 
 namespace rumble::content {
@@ -20,6 +22,8 @@ void buildGamePlayScene(World& world);
 void addBootServices(World& world);
 void addMenuServices(World& world);
 
+// The screen the level shows over play: "pause", "complete", "failed", "timesup", or empty.
+std::string levelScreen(World& world);
 // Scene-specific state for the runner's `state` line, as a JSON object text ("{}" when there is none).
 std::string describeScene(World& world);
 
