@@ -5,14 +5,21 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "app/app.h"
+#include "app/bot.h"
 #include "engine/render/gl.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
+#include "game/frontend/instructions.h"
+#include "game/state/constants.h"
 #include "platform/camera.h"
 #include "platform/log.h"
 #include "platform/render.h"
@@ -91,6 +98,13 @@ int buildScene(World& w) {
   return meshes;
 }
 
+// CPU time of the whole process (every rasteriser thread) in milliseconds.
+double processCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // The process's resident memory in megabytes (Linux), or 0.
 double residentMb() {
   std::ifstream status("/proc/self/status");
@@ -123,8 +137,15 @@ void BM_RenderFrame(benchmark::State& state) {
   renderer->setQuality(q);
   World world;
   int meshes = buildScene(world);
-  world.frame(1.0 / 60);
+  // The first frames compile the shader variants the software rasteriser needs; they are not timed.
+  for (int i = 0; i < 20; ++i) {
+    world.frame(1.0 / 60);
+    renderer->render(world, window->drawableSize());
+    window->swap();
+  }
+  gl::Finish();
   std::vector<double> ms;
+  const double cpu0 = processCpuMs();
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     world.frame(1.0 / 60);
@@ -134,6 +155,7 @@ void BM_RenderFrame(benchmark::State& state) {
     window->swap();
     ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
   }
+  state.counters["cpu_ms"] = (processCpuMs() - cpu0) / static_cast<double>(std::max<std::size_t>(1, ms.size()));
   if (const char* shot = std::getenv("RUMBLE_BENCH_SHOT")) {
     // The picture the benchmark timed, to check that it shows the street.
     renderer->render(world, window->drawableSize());
@@ -160,7 +182,105 @@ BENCHMARK(BM_RenderFrame)
     ->Args({0, 60})
     ->ArgNames({"shadows", "scale"})
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(3.0);
+    ->UseRealTime()
+    ->Iterations(std::getenv("RUMBLE_BENCH_QUICK") ? 100 : 300);
+
+// A normal level as a player sees it: level 3 (the harbour street, three opponents, traffic, parked cars)
+// with the bot fighting, at the high setting, from the end of the briefing on. Each timed frame is the
+// whole frame: the world's step and the picture, finished.
+void BM_RenderLevel(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  log::setStderr(false);
+  std::random_device rd;
+  const auto dir = std::filesystem::temp_directory_path() / ("rumble-bench-" + std::to_string(rd()));
+  std::filesystem::create_directories(dir);
+  WindowConfig cfg;
+  cfg.hidden = true;
+  std::string err;
+  auto window = Window::open(cfg, &err);
+  auto renderer = window ? Renderer::create() : nullptr;
+  if (!window || !renderer) {
+    state.SkipWithError(("no window or renderer: " + err).c_str());
+    return;
+  }
+  RenderQuality q;
+  q.shadows = state.range(0) != 0;
+  q.renderScale = static_cast<float>(state.range(1)) / 100.0f;
+  renderer->setQuality(q);
+  std::vector<double> ms;
+  int drawCalls = 0, meshes = 0;
+  {
+    World world{WorldConfig{1}};
+    AppOptions o;
+    o.headless = true;
+    o.dataDir = dir.string();
+    bootGame(world, o);
+    Bot bot;
+    auto start = [&] {
+      Constants::selectedLevel = 3;
+      Constants::selectedCharacter = 0;
+      world.loadSceneNow("GamePlay");
+      for (int i = 0; i < 60 * 30; ++i) {
+        world.frame(1.0 / 60);
+        if (auto* ins = world.findObjectOfType<instructions>(); ins && ins->finished()) break;
+      }
+      for (int i = 0; i < 20; ++i) {  // the shader variants the street needs
+        bot.step(world);
+        world.frame(1.0 / 60);
+        renderer->render(world, window->drawableSize());
+        window->swap();
+      }
+      gl::Finish();
+    };
+    start();
+    const double cpu0 = processCpuMs();
+    for (auto _ : state) {
+      auto t0 = std::chrono::steady_clock::now();
+      bot.step(world);
+      world.frame(1.0 / 60);
+      renderer->render(world, window->drawableSize());
+      gl::Finish();
+      auto t1 = std::chrono::steady_clock::now();
+      window->swap();
+      ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      drawCalls = std::max(drawCalls, renderer->lastStats().drawCalls);
+      meshes = renderer->lastStats().meshes;
+      if (Constants::levelComplete) {
+        state.PauseTiming();
+        start();
+        state.ResumeTiming();
+      }
+    }
+    state.counters["cpu_ms"] = (processCpuMs() - cpu0) / static_cast<double>(std::max<std::size_t>(1, ms.size()));
+    if (const char* shot = std::getenv("RUMBLE_BENCH_SHOT")) {
+      renderer->render(world, window->drawableSize());
+      int w = 0, h = 0;
+      std::vector<std::uint8_t> px = window->readPixels(w, h);
+      writePng(std::string(shot) + "-level" + (q.shadows ? "-shadows" : "-plain") + std::to_string(state.range(1)) + ".png", w, h, px);
+    }
+  }
+  std::sort(ms.begin(), ms.end());
+  if (!ms.empty()) {
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+  }
+  state.counters["draw_calls"] = drawCalls;
+  state.counters["meshes"] = meshes;
+  state.counters["rss_mb"] = residentMb();
+  renderer.reset();
+  window.reset();
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  log::setStderr(true);
+}
+BENCHMARK(BM_RenderLevel)
+    ->Args({1, 100})
+    ->Args({0, 100})
+    ->Args({0, 60})
+    ->ArgNames({"shadows", "scale"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(std::getenv("RUMBLE_BENCH_QUICK") ? 200 : 600);
 
 }  // namespace
 }  // namespace rumble

@@ -15,8 +15,13 @@ namespace rumble {
 namespace {
 
 constexpr float kFogDensity = 0.0065f;
-// Objects smaller than this (bounding radius, metres) are lit by point lights per vertex.
-constexpr float kPerVertexLightRadius = 1.6f;
+// Objects smaller than this (bounding radius, metres) take the rim light.
+constexpr float kRimRadius = 1.6f;
+// The light map: texels a side, and the metres of street it covers.
+constexpr int kLightMapSize = 256;
+constexpr float kLightMapSpan = 128.0f;
+// More lights than this are far away: the nearest ones are drawn.
+constexpr std::size_t kMaxPointLights = 32;
 
 int patternId(const std::string& name) {
   if (name.empty()) return 0;
@@ -74,6 +79,7 @@ SceneRenderer::~SceneRenderer() {
   if (sceneFbo_) gl::DeleteFramebuffers(1, &sceneFbo_);
   if (sceneDepth_) gl::DeleteRenderbuffers(1, &sceneDepth_);
   if (shadowFbo_) gl::DeleteFramebuffers(1, &shadowFbo_);
+  if (lightFbo_) gl::DeleteFramebuffers(1, &lightFbo_);
 }
 
 bool SceneRenderer::init() {
@@ -86,6 +92,7 @@ bool SceneRenderer::init() {
   if (!sky_.build("sky", shaders::kSkyVertex, shaders::kSkyFragment)) return false;
   if (!particle_.build("particle", shaders::kParticleVertex, shaders::kParticleFragment)) return false;
   if (!blit_.build("blit", shaders::kBlitVertex, shaders::kBlitFragment)) return false;
+  if (!lightPool_.build("light pool", shaders::kLightPoolVertex, shaders::kLightPoolFragment)) return false;
 
   instanceBuffer_.create();
   for (int s = 0; s < kShapeCount; ++s) {
@@ -131,8 +138,22 @@ bool SceneRenderer::init() {
   gl::VertexAttribDivisor(1, 1);
   gl::EnableVertexAttribArray(2);
   gl::VertexAttribDivisor(2, 1);
+  // One quad per light; the lights are instances.
+  lightVao_.create();
+  lightBuffer_.create();
+  gl::BindVertexArray(lightVao_.id);
+  gl::BindBuffer(GL_ARRAY_BUFFER, particleQuad_.id);
+  gl::EnableVertexAttribArray(0);
+  gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  gl::BindBuffer(GL_ARRAY_BUFFER, lightBuffer_.id);
+  for (GLuint a = 1; a <= 2; ++a) {
+    gl::EnableVertexAttribArray(a);
+    gl::VertexAttribDivisor(a, 1);
+    gl::VertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>((a - 1) * 16));
+  }
   emptyVao_.create();
   gl::BindVertexArray(0);
+  ensureLightMap();
   return true;
 }
 
@@ -164,13 +185,10 @@ void SceneRenderer::collectLights(World& world, Vec3 eye) {
   std::sort(points.begin(), points.end(), [&](const Point& a, const Point& b) {
     return (a.pos - eye).lengthSquared() - a.range * a.range < (b.pos - eye).lengthSquared() - b.range * b.range;
   });
-  if (points.size() > 8) points.resize(8);
-  pointPos_.clear();
-  pointColor_.clear();
-  for (const Point& p : points) {
-    pointPos_.insert(pointPos_.end(), {p.pos.x, p.pos.y, p.pos.z, p.range});
-    pointColor_.insert(pointColor_.end(), {p.color.x, p.color.y, p.color.z, 1});
-  }
+  if (points.size() > kMaxPointLights) points.resize(kMaxPointLights);
+  pointLights_.clear();
+  for (const Point& p : points)
+    pointLights_.insert(pointLights_.end(), {p.pos.x, p.pos.y, p.pos.z, p.range, p.color.x, p.color.y, p.color.z, 1});
 }
 
 void SceneRenderer::collect(World& world, Vec3 eye) {
@@ -181,7 +199,6 @@ void SceneRenderer::collect(World& world, Vec3 eye) {
   };
   constexpr std::size_t kKeys = static_cast<std::size_t>(kShapeCount) * kPatternCount * 2;
   std::array<std::vector<Entry>, kKeys> casters, others;
-  const std::size_t nPoints = pointPos_.size() / 4;
   for (MeshRenderer* mr : world.findObjectsOfType<MeshRenderer>()) {
     if (!mr->isActiveAndEnabled()) continue;
     const GameObject& o = mr->gameObject();
@@ -208,22 +225,9 @@ void SceneRenderer::collect(World& world, Vec3 eye) {
     in.scale[2] = colLen(2);
     const int pattern = patternId(mr->pattern);
     in.scale[3] = static_cast<float>(pattern);
-    // Each object carries the span of point lights whose reach touches its bounding sphere, so the
-    // pixels of most objects add up a few lights or none instead of all eight.
     Vec3 extent{mr->size.x * in.scale[0], mr->size.y * in.scale[1], mr->size.z * in.scale[2]};
     float radius = 0.5f * extent.length();
-    std::size_t first = nPoints, end = 0;
-    for (std::size_t i = 0; i < nPoints; ++i) {
-      Vec3 p{pointPos_[i * 4], pointPos_[i * 4 + 1], pointPos_[i * 4 + 2]};
-      float reach = radius + pointPos_[i * 4 + 3];
-      if ((p - c).lengthSquared() >= reach * reach) continue;
-      first = std::min(first, i);
-      end = i + 1;
-    }
-    if (end == 0) first = 0;
-    in.lights[0] = static_cast<float>(first);
-    in.lights[1] = static_cast<float>(end);
-    in.lights[2] = radius < kPerVertexLightRadius ? 1.0f : 0.0f;
+    in.small = radius < kRimRadius ? 1.0f : 0.0f;
     bool translucent = mr->color.a < 0.995f;
     auto shape = static_cast<std::size_t>(mr->shape);
     if (shape >= static_cast<std::size_t>(kShapeCount)) continue;
@@ -345,7 +349,7 @@ void SceneRenderer::bindInstances(std::size_t first) {
   gl::VertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, color)));
   gl::VertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, size)));
   gl::VertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, scale)));
-  gl::VertexAttribPointer(10, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, lights)));
+  gl::VertexAttribPointer(10, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, small)));
 }
 
 gl::Program& SceneRenderer::meshProgram(int pattern) {
@@ -357,23 +361,20 @@ gl::Program& SceneRenderer::meshProgram(int pattern) {
   meshReady_[p][sh] = true;
   const ViewInfo& view = view_;
   gl::UniformMatrix4fv(prog.uniform("uViewProj"), 1, GL_FALSE, view.viewProj.m);
-  gl::UniformMatrix4fv(prog.uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj_.m);
+  // The sun's clip space to the shadow map's [0, 1] coordinates.
+  const Mat4 shadowMatrix = Mat4::trs({0.5f, 0.5f, 0.5f}, Quat::identity(), {0.5f, 0.5f, 0.5f}) * lightViewProj_;
+  gl::UniformMatrix4fv(prog.uniform("uShadowMatrix"), 1, GL_FALSE, shadowMatrix.m);
   gl::Uniform2f(prog.uniform("uViewport"), static_cast<float>(targetW_), static_cast<float>(targetH_));
   setVec3(prog, "uSunDir", sunDir_);
   setVec3(prog, "uSunColor", sunColor_ * 0.85f);
   setVec3(prog, "uSkyColor", skyLight_);
   setVec3(prog, "uGroundColor", Vec3{0.30f, 0.27f, 0.25f} * 0.55f);
   setVec3(prog, "uFogColor", horizon_);
-  gl::Uniform1f(prog.uniform("uFogDensity"), kFogDensity);
+  gl::Uniform1f(prog.uniform("uFogFactor"), -kFogDensity * kFogDensity * 1.4426950f);
   setVec3(prog, "uCameraPos", view.position);
-  gl::Uniform1f(prog.uniform("uShadowTexel"), 1.0f / static_cast<float>(std::max(1, shadowSize_)));
   gl::Uniform1i(prog.uniform("uShadowMap"), 0);
-  int nPoints = static_cast<int>(std::min<std::size_t>(8, pointPos_.size() / 4));
-  gl::Uniform1i(prog.uniform("uPointCount"), nPoints);
-  if (nPoints > 0) {
-    gl::Uniform4fv(prog.uniform("uPointPos[0]"), nPoints, pointPos_.data());
-    gl::Uniform4fv(prog.uniform("uPointColor[0]"), nPoints, pointColor_.data());
-  }
+  gl::Uniform1i(prog.uniform("uLightMap"), 1);
+  gl::Uniform4fv(prog.uniform("uLightMapRect"), 1, lightMapRect_);
   return prog;
 }
 
@@ -459,6 +460,75 @@ void SceneRenderer::ensureShadowMap(int size) {
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void SceneRenderer::ensureLightMap() {
+  if (lightFbo_) return;
+  gl::GenFramebuffers(1, &lightFbo_);
+  lightMap_.create();
+  gl::BindTexture(GL_TEXTURE_2D, lightMap_.id);
+  // Ten bits a channel: dim pools fade out without bands.
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGB10_A2, kLightMapSize, kLightMapSize, 0, GL_RGBA,
+                 GL_UNSIGNED_INT_2_10_10_10_REV, nullptr);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, lightFbo_);
+  gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, lightMap_.id, 0);
+  if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    logError("render: the light map framebuffer is incomplete");
+  gl::ClearColor(0, 0, 0, 1);
+  gl::Clear(GL_COLOR_BUFFER_BIT);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void SceneRenderer::lightMapPass(const ViewInfo& view, RenderStats& stats) {
+  // The square follows the street in front of the camera, moving in whole texels so that the pools do
+  // not shimmer while it moves.
+  const float texel = kLightMapSpan / static_cast<float>(kLightMapSize);
+  Vec3 ahead{view.forward.x, 0, view.forward.z};
+  ahead = ahead.lengthSquared() > 1e-6f ? ahead.normalized() : Vec3{0, 0, -1};
+  Vec3 centre = view.position + ahead * (kLightMapSpan * 0.3f);
+  float x0 = std::floor((centre.x - kLightMapSpan / 2) / texel) * texel;
+  float z0 = std::floor((centre.z - kLightMapSpan / 2) / texel) * texel;
+  lightMapRect_[0] = x0;
+  lightMapRect_[1] = z0;
+  lightMapRect_[2] = 1.0f / kLightMapSpan;
+  lightMapRect_[3] = 1.0f / kLightMapSpan;
+  // Only the lights whose pool reaches into the square.
+  std::vector<float>& lights = pointLights_;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < lights.size() / 8; ++i) {
+    const float* l = &lights[i * 8];
+    if (l[0] + l[3] < x0 || l[0] - l[3] > x0 + kLightMapSpan || l[2] + l[3] < z0 || l[2] - l[3] > z0 + kLightMapSpan)
+      continue;
+    std::copy(l, l + 8, &lights[kept * 8]);
+    ++kept;
+  }
+  lights.resize(kept * 8);
+
+  gl::BindFramebuffer(GL_FRAMEBUFFER, lightFbo_);
+  gl::Viewport(0, 0, kLightMapSize, kLightMapSize);
+  gl::Disable(GL_DEPTH_TEST);
+  gl::ClearColor(0, 0, 0, 1);
+  gl::Clear(GL_COLOR_BUFFER_BIT);
+  if (kept == 0) return;
+  // The outermost texels stay dark, so that beyond the square the clamped lookup reads no light.
+  gl::Enable(GL_SCISSOR_TEST);
+  gl::Scissor(1, 1, kLightMapSize - 2, kLightMapSize - 2);
+  gl::Enable(GL_BLEND);
+  gl::BlendFunc(GL_ONE, GL_ONE);
+  gl::BindVertexArray(lightVao_.id);
+  gl::BindBuffer(GL_ARRAY_BUFFER, lightBuffer_.id);
+  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lights.size() * sizeof(float)), lights.data(),
+                 GL_STREAM_DRAW);
+  lightPool_.use();
+  gl::Uniform4fv(lightPool_.uniform("uLightMapRect"), 1, lightMapRect_);
+  gl::DrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(kept));
+  ++stats.drawCalls;
+  gl::Disable(GL_BLEND);
+  gl::Disable(GL_SCISSOR_TEST);
+}
+
 void SceneRenderer::shadowPass(const ViewInfo& view, int size, RenderStats& stats) {
   ensureShadowMap(size);
   // The sun's box follows the part of the street in front of the camera; it moves in whole texels so
@@ -523,6 +593,7 @@ void SceneRenderer::render(World& world, int width, int height, const RenderQual
     stats.meshes += static_cast<int>(instances_.size());
     bool anyCaster = std::any_of(groups_.begin(), groups_.end(), [](const Group& g) { return g.casters > 0; });
     if (quality.shadows && anyCaster) shadowPass(view, std::clamp(quality.shadowMapSize, 256, 4096), stats);
+    lightMapPass(view, stats);
   }
 
   gl::BindFramebuffer(GL_FRAMEBUFFER, offscreen ? sceneFbo_ : 0);
@@ -566,6 +637,9 @@ void SceneRenderer::render(World& world, int width, int height, const RenderQual
     gl::DepthFunc(GL_LEQUAL);
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindTexture(GL_TEXTURE_2D, shadowsDrawn_ ? shadowMap_.id : 0);
+    gl::ActiveTexture(GL_TEXTURE1);
+    gl::BindTexture(GL_TEXTURE_2D, lightMap_.id);
+    gl::ActiveTexture(GL_TEXTURE0);
     drawMeshes(false, stats);
     // Only where no opaque mesh was drawn does the far plane pass the depth test.
     gl::DepthMask(GL_FALSE);

@@ -55,7 +55,7 @@ class SceneRenderer {
     float color[4];
     float size[4];    // extents, emissive
     float scale[4];   // world scale, pattern
-    float lights[3];  // the point lights that reach it: first, last + 1, and 1 to light it per vertex
+    float small;      // 1 when it is small enough to take its rim light per vertex
   };
   struct Group {
     int shape = 0;
@@ -83,13 +83,15 @@ class SceneRenderer {
   void ensureTargets(int w, int h);
   void ensureShadowMap(int size);
   void shadowPass(const ViewInfo& view, int size, RenderStats& stats);
+  void ensureLightMap();
+  void lightMapPass(const ViewInfo& view, RenderStats& stats);
 
   static constexpr int kPatternCount = 4;
   // The lit mesh program for each pattern, with and without the shadow lookup.
   std::array<std::array<gl::Program, 2>, kPatternCount> mesh_;
   // Which mesh programs got this frame's uniforms.
   std::array<std::array<bool, 2>, kPatternCount> meshReady_{};
-  gl::Program shadow_, sky_, particle_, blit_;
+  gl::Program shadow_, sky_, particle_, blit_, lightPool_;
   std::array<ShapeMesh, kShapeCount> shapes_;
   gl::Buffer instanceBuffer_;
   std::size_t instanceCapacity_ = 0;
@@ -109,6 +111,12 @@ class SceneRenderer {
   int shadowSize_ = 0;
   Mat4 lightViewProj_;
   bool shadowsDrawn_ = false;
+  // The street lights' pools seen from above, over a square of the street in front of the camera.
+  GLuint lightFbo_ = 0;
+  gl::Texture lightMap_;
+  gl::VertexArray lightVao_;
+  gl::Buffer lightBuffer_;
+  float lightMapRect_[4] = {0, 0, 1, 1};  // corner x, z and one over the size
   // This frame's values for the mesh programs.
   ViewInfo view_;
   Vec3 horizon_{}, skyLight_{};
@@ -117,7 +125,7 @@ class SceneRenderer {
   // Sun and point lights found this frame.
   Vec3 sunDir_{0.45f, 0.8f, 0.4f};
   Vec3 sunColor_{1, 0.96f, 0.9f};
-  std::vector<float> pointPos_, pointColor_;
+  std::vector<float> pointLights_;  // per light: x, y, z, reach, r, g, b, 1
   std::unordered_map<const GameObject*, Mat4> matrixCache_;
 };
 

@@ -13,23 +13,21 @@ layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iSize;   // xyz: the shape's extents, w: emissive
 layout(location = 9) in vec4 iScale;  // xyz: the object's world scale, w: pattern
-layout(location = 10) in vec3 iLights;  // the point lights that reach the object (see vLights), per vertex?
+layout(location = 10) in float iSmall;  // 1 for objects small enough to take the rim light per vertex
 uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
+uniform mat4 uShadowMatrix;  // world -> the shadow map's [0, 1] texture and depth coordinates
+uniform vec3 uCameraPos;
 uniform int uCapsule;
-uniform int uPointCount;
-uniform vec4 uPointPos[8];
-uniform vec4 uPointColor[8];
 out vec3 vWorld;
+out vec3 vToEye;
 out vec3 vNormal;
 out vec3 vObj;
 out vec3 vObjNormal;
+out float vRim;
 flat out vec3 vHalf;
 flat out vec4 vColor;
-flat out vec2 vParams;
-flat out vec2 vLights;
-out vec3 vPoint;
-out vec4 vLight;
+flat out float vEmissive;
+out vec3 vShadow;
 void main() {
   vec3 local;
   vec3 n;
@@ -48,25 +46,20 @@ void main() {
   vec3 len2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
   vNormal = normalize(m * (n / max(len2, vec3(1e-8))));
   vWorld = world.xyz;
+  // The way to the eye is linear across a triangle, so interpolating it is exact even on the road's
+  // long faces; the fog's distance is worked out from it per pixel.
+  vToEye = uCameraPos - world.xyz;
+  // A little rim light keeps the fighters readable against dark streets. On their small rounded shapes
+  // it is smooth enough per corner; large flat faces take none.
+  float facing = max(dot(vNormal, normalize(vToEye)), 0.0);
+  float rim = 1.0 - facing;
+  vRim = iSmall * rim * rim * rim * 0.18;
   vObj = local * iScale.xyz;
   vObjNormal = normalize(n);
   vHalf = 0.5 * abs(iSize.xyz * iScale.xyz);
   vColor = iColor;
-  vParams = vec2(iSize.w, iScale.w);
-  // Small objects take their street lights at the corners: a lamp's pool is far wider than they are.
-  vPoint = vec3(0.0);
-  vLights = iLights.xy;
-  if (iLights.z > 0.5) {
-    int end = min(int(iLights.y + 0.5), uPointCount);
-    for (int i = int(iLights.x + 0.5); i < end; ++i) {
-      vec3 d = uPointPos[i].xyz - world.xyz;
-      float dist = length(d);
-      float att = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
-      vPoint += uPointColor[i].rgb * att * att * (0.35 + 0.65 * max(dot(vNormal, d / max(dist, 1e-3)), 0.0));
-    }
-    vLights = vec2(0.0);
-  }
-  vLight = uLightViewProj * world;
+  vEmissive = clamp(iSize.w, 0.0, 1.0);
+  vShadow = (uShadowMatrix * world).xyz;
   gl_Position = uViewProj * world;
 }
 )";
@@ -81,38 +74,37 @@ inline constexpr const char* kMeshFragment = R"(
 #define SHADOWS 1
 #endif
 in vec3 vWorld;
+in vec3 vToEye;
 in vec3 vNormal;
 in vec3 vObj;
 in vec3 vObjNormal;
+in float vRim;
 flat in vec3 vHalf;
 flat in vec4 vColor;
-flat in vec2 vParams;
-// The range of point lights (first, last + 1) that reach the object. The loop runs the same count for
-// every pixel of an object, so objects that no light reaches skip it entirely.
-flat in vec2 vLights;
-in vec3 vPoint;  // the point lights worked out per vertex
-in vec4 vLight;
+flat in float vEmissive;
+in vec3 vShadow;
 uniform vec2 uViewport;    // the target's size in pixels, for the vignette
 uniform vec3 uSunDir;      // towards the sun
 uniform vec3 uSunColor;
 uniform vec3 uSkyColor;
 uniform vec3 uGroundColor;
 uniform vec3 uFogColor;
-uniform float uFogDensity;
-uniform vec3 uCameraPos;
-uniform float uShadowTexel;
+uniform float uFogFactor;  // -(density^2) * log2(e): fog = 1 - 2^(factor * distance^2)
 uniform sampler2DShadow uShadowMap;
-uniform int uPointCount;
-uniform vec4 uPointPos[8];    // xyz position, w range
-uniform vec4 uPointColor[8];  // rgb colour x intensity
+// The street lights seen from above (see the light map pass): xy the map's corner on the ground, zw one
+// over its size; the map holds a quarter of the light.
+uniform sampler2D uLightMap;
+uniform vec4 uLightMapRect;
 out vec4 fragColor;
 
-float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-
-float aaStep(float edge, float x) {
-  float w = max(fwidth(x), 1e-4);
-  return smoothstep(edge - w, edge + w, x);
+// A cheap hash without sin(), which costs the software rasteriser a long polynomial.
+float hash(vec2 p) {
+  vec3 p3 = fract(vec3(p.xyx) * 0.1031);
+  p3 += dot(p3, p3.yzx + 33.33);
+  return fract((p3.x + p3.y) * p3.z);
 }
+
+float aaStep(float edge, float x, float w) { return smoothstep(edge - w, edge + w, x); }
 
 // Windows on the sides of a building, floor by floor; some are lit.
 vec3 windows(vec3 base, out float glow) {
@@ -123,14 +115,15 @@ vec3 windows(vec3 base, out float glow) {
   float v = vObj.y + vHalf.y;           // height above the bottom
   float floorH = 3.2, bayW = 2.8;
   vec2 cell = vec2(u / bayW, v / floorH);
+  vec2 w = max(fwidth(cell), vec2(1e-4));
   vec2 id = floor(cell);
-  vec2 f = fract(cell);
-  float inX = aaStep(0.2, f.x) * (1.0 - aaStep(0.8, f.x));
-  float inY = aaStep(0.28, f.y) * (1.0 - aaStep(0.82, f.y));
+  vec2 f = cell - id;
+  float inX = aaStep(0.2, f.x, w.x) * (1.0 - aaStep(0.8, f.x, w.x));
+  float inY = aaStep(0.28, f.y, w.y) * (1.0 - aaStep(0.82, f.y, w.y));
   float win = inX * inY;
   if (v < 0.6 || v > 2.0 * vHalf.y - 0.9) win = 0.0;  // no windows at the pavement or the parapet
   // A darker band at every floor line.
-  float band = 1.0 - 0.12 * (1.0 - aaStep(0.06, f.y));
+  float band = 1.0 - 0.12 * (1.0 - aaStep(0.06, f.y, w.y));
   float face = floor(vObjNormal.x * 3.0 + vObjNormal.z * 7.0 + 0.5);
   float lit = step(0.62, hash(id + vec2(face * 17.0, 13.0)));
   vec3 glass = mix(vec3(0.10, 0.15, 0.22), vec3(1.0, 0.82, 0.45), lit);
@@ -148,8 +141,10 @@ vec3 road(vec3 base) {
   float halfW = alongX ? vHalf.z : vHalf.x;
   float grain = hash(floor(vObj.xz * 6.0)) * 0.06;
   vec3 c = base * (0.94 + grain);
-  float centre = (1.0 - aaStep(0.09, abs(across))) * aaStep(0.45, fract(along / 6.0));
-  float edge = aaStep(halfW - 0.45, abs(across)) * (1.0 - aaStep(halfW - 0.3, abs(across)));
+  float a = abs(across), l = fract(along / 6.0);
+  float wa = max(fwidth(a), 1e-4), wl = max(fwidth(l), 1e-4);
+  float centre = (1.0 - aaStep(0.09, a, wa)) * aaStep(0.45, l, wl);
+  float edge = aaStep(halfW - 0.45, a, wa) * (1.0 - aaStep(halfW - 0.3, a, wa));
   c = mix(c, vec3(0.95, 0.78, 0.2), centre);
   c = mix(c, vec3(0.9), edge);
   return c;
@@ -163,46 +158,27 @@ vec3 bricks(vec3 base) {
   float row = floor(b.y);
   b.x += 0.5 * mod(row, 2.0);
   vec2 f = fract(b);
-  float mortar = (1.0 - aaStep(0.06, f.y)) + (1.0 - aaStep(0.04, f.x));
+  vec2 w = max(fwidth(b), vec2(1e-4));
+  float mortar = (1.0 - aaStep(0.06, f.y, w.y)) + (1.0 - aaStep(0.04, f.x, w.x));
   float tone = 0.85 + 0.25 * hash(floor(b) + vec2(row, 3.0));
   vec3 brick = base * tone;
   // Far away the pattern would shimmer: fade it to the average colour.
-  float fade = clamp(length(fwidth(b)) * 2.0, 0.0, 1.0);
+  float fade = clamp(length(w) * 2.0, 0.0, 1.0);
   vec3 c = mix(brick, vec3(0.75, 0.72, 0.68) * 0.8, clamp(mortar, 0.0, 1.0));
   return mix(c, base * 0.92, fade);
 }
 
 #if SHADOWS
+// One lookup: the linear filter of the depth comparison softens the edge over a texel.
 float shadowAt(vec3 n) {
-  vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float slope = 1.0 - clamp(dot(n, uSunDir), 0.0, 1.0);
   float bias = 0.0008 + 0.0025 * slope;
-  float s = 0.0;
-  for (int i = -1; i <= 1; i += 2)
-    for (int j = -1; j <= 1; j += 2)
-      s += texture(uShadowMap, vec3(p.xy + vec2(float(i), float(j)) * 0.75 * uShadowTexel, p.z - bias));
-  return s * 0.25;
+  float s = texture(uShadowMap, vec3(vShadow.xy, vShadow.z - bias));
+  // Outside the sun's box nothing is shadowed.
+  vec3 inside = step(vec3(0.0), vShadow) * step(vShadow, vec3(1.0));
+  return mix(1.0, s, inside.x * inside.y * inside.z);
 }
 #endif
-
-vec3 pointLight(int i, vec3 n) {
-  vec3 d = uPointPos[i].xyz - vWorld;
-  float dist = length(d);
-  float att = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
-  att *= att;
-  return uPointColor[i].rgb * att * (0.35 + 0.65 * max(dot(n, d / max(dist, 1e-3)), 0.0));
-}
-
-vec3 pointLights(vec3 n) {
-  vec3 sum = vPoint;
-  int first = int(vLights.x + 0.5), end = min(int(vLights.y + 0.5), uPointCount);
-  for (int i = 0; i < 8; ++i) {
-    if (i >= end) break;
-    if (i >= first) sum += pointLight(i, n);
-  }
-  return sum;
-}
 
 // A gentle vignette frames the street; it is applied as each pixel is drawn, which saves a full-screen copy.
 float vignette() {
@@ -214,7 +190,6 @@ void main() {
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   vec3 base = vColor.rgb;
-  float emissive = vParams.x;
   float glow = 0.0;
 #if PATTERN == 1
   base = windows(base, glow);
@@ -229,19 +204,52 @@ void main() {
   sun *= shadowAt(n);
 #endif
   vec3 ambient = mix(uGroundColor, uSkyColor, 0.5 + 0.5 * n.y);
-  vec3 light = ambient + uSunColor * sun + pointLights(n);
+  // Street lights pool on the ground; walls and figures take a little less of the pool they stand in.
+  vec3 lamps = texture(uLightMap, (vWorld.xz - uLightMapRect.xy) * uLightMapRect.zw).rgb;
+  lamps *= 4.0 * (0.55 + 0.45 * max(n.y, 0.0));
+  vec3 light = ambient + uSunColor * sun + lamps + vRim;
   vec3 c = base * light;
-  // A little rim light keeps the fighters readable against dark streets.
-  vec3 toEye = uCameraPos - vWorld;
-  float dist = length(toEye);
-  float rim = 1.0 - max(dot(n, toEye / max(dist, 1e-4)), 0.0);
-  c += base * (rim * rim * rim * 0.18);
-  c = mix(c, base, clamp(emissive, 0.0, 1.0));
+  c = mix(c, base, vEmissive);
   c += base * glow;
-  float fd = dist * uFogDensity;
-  float fog = 1.0 - exp(-fd * fd);
-  c = mix(c, uFogColor, clamp(fog, 0.0, 1.0));
+  float fog = 1.0 - exp2(uFogFactor * dot(vToEye, vToEye));
+  c = mix(c, uFogColor, fog);
   fragColor = vec4(c * vignette(), vColor.a);
+}
+)";
+
+// The street lights' pools on the ground, drawn from above into a small map that every lit pixel reads
+// once: one quad per light, covering its reach, added up.
+inline constexpr const char* kLightPoolVertex = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iPosRange;  // xyz the light, w its reach
+layout(location = 2) in vec4 iColor;
+uniform vec4 uLightMapRect;
+out vec2 vOffset;
+flat out vec4 vLight;
+flat out vec3 vColor;
+void main() {
+  vec2 offset = aCorner * iPosRange.w;
+  vec2 ground = iPosRange.xz + offset;
+  vOffset = offset;
+  vLight = iPosRange;
+  vColor = iColor.rgb;
+  gl_Position = vec4(((ground - uLightMapRect.xy) * uLightMapRect.zw) * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kLightPoolFragment = R"(
+in vec2 vOffset;
+flat in vec4 vLight;
+flat in vec3 vColor;
+out vec4 fragColor;
+void main() {
+  // The light reaching the ground under the lamp, and how squarely it falls there.
+  float height = max(vLight.y, 0.0);
+  float dist = sqrt(dot(vOffset, vOffset) + height * height);
+  float att = clamp(1.0 - dist / vLight.w, 0.0, 1.0);
+  att *= att;
+  float facing = 0.35 + 0.65 * height / max(dist, 1e-3);
+  fragColor = vec4(vColor * (att * facing * 0.25), 1.0);
 }
 )";
 

@@ -11,6 +11,13 @@ namespace rumble {
 
 namespace {
 constexpr std::size_t kMaxQuads = 16000;  // 16-bit indices
+// The icon atlas: square tiles of kIconTile pixels, kIconColumns a row, each covering the icon's box out to
+// kIconBox units from its centre, storing 0.5 - distance * kIconRange.
+constexpr int kIconTile = 128;
+constexpr int kIconColumns = 4;
+constexpr int kIconCount = 12;
+constexpr float kIconBox = 1.1f;
+constexpr float kIconRange = 4.0f;
 
 Color mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 Rect shrink(Rect r, float f) {
@@ -31,7 +38,7 @@ Rect safeInsetsFor(Vec2 screen) {
 int iconId(const std::string& name) {
   static const char* names[] = {"pause", "fist",       "kick",        "star", "lock",    "coin",
                                 "arrow_left", "arrow_right", "heart", "car", "special", "back"};
-  for (int i = 0; i < 12; ++i)
+  for (int i = 0; i < kIconCount; ++i)
     if (name == names[i]) return i + 1;
   static std::set<std::string> warned;
   if (!name.empty() && warned.insert(name).second) logWarning("render: unknown icon \"" + name + "\"");
@@ -61,8 +68,50 @@ Color buttonTint(const Button& b, double realTime) {
 
 UiRenderer::~UiRenderer() = default;
 
+// Draws every icon's distance function once into the icon atlas.
+bool UiRenderer::bakeIcons() {
+  gl::Program bake;
+  const std::string fragment = std::string(shaders::kIconLibrary) + shaders::kIconBakeMain;
+  if (!bake.build("icon bake", shaders::kIconBakeVertex, fragment.c_str())) return false;
+  const int rows = (kIconCount + kIconColumns - 1) / kIconColumns;
+  const int w = kIconTile * kIconColumns, h = kIconTile * rows;
+  icons_.create();
+  gl::BindTexture(GL_TEXTURE_2D, icons_.id);
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  GLuint fbo = 0;
+  gl::GenFramebuffers(1, &fbo);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);
+  gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, icons_.id, 0);
+  const bool complete = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (complete) {
+    gl::Viewport(0, 0, w, h);
+    gl::Disable(GL_BLEND);
+    gl::Disable(GL_DEPTH_TEST);
+    bake.use();
+    gl::Uniform1f(bake.uniform("uTile"), static_cast<float>(kIconTile));
+    gl::Uniform1f(bake.uniform("uColumns"), static_cast<float>(kIconColumns));
+    gl::Uniform1f(bake.uniform("uBox"), kIconBox);
+    gl::Uniform1f(bake.uniform("uIconRange"), kIconRange);
+    gl::BindVertexArray(vao_.id);
+    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    gl::BindVertexArray(0);
+  } else {
+    logError("render: the icon atlas framebuffer is incomplete");
+  }
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl::DeleteFramebuffers(1, &fbo);
+  return complete;
+}
+
 bool UiRenderer::init(const std::string& fontPath) {
-  if (!program_.build("ui", shaders::kUiVertex, shaders::kUiFragment)) return false;
+  for (int m = 0; m < kModes; ++m)
+    if (!programs_[static_cast<std::size_t>(m)].build("ui", shaders::kUiVertex, shaders::kUiFragment,
+                                                      "#define MODE " + std::to_string(m) + "\n"))
+      return false;
   font_.load(fontPath);
   vao_.create();
   vbo_.create();
@@ -109,7 +158,7 @@ bool UiRenderer::init(const std::string& fontPath) {
   gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  return true;
+  return bakeIcons();
 }
 
 void UiRenderer::quad(Rect r, const Style& s) {
@@ -161,10 +210,8 @@ void UiRenderer::flush(RenderStats& stats) {
                       font_.atlas().data());
     font_.markUploaded();
   }
-  program_.use();
-  gl::Uniform2f(program_.uniform("uScreen"), screen_.x, screen_.y);
-  gl::Uniform1i(program_.uniform("uGlyphs"), 0);
-  gl::Uniform1i(program_.uniform("uPicture"), 1);
+  gl::ActiveTexture(GL_TEXTURE2);
+  gl::BindTexture(GL_TEXTURE_2D, icons_.id);
   gl::ActiveTexture(GL_TEXTURE0);
   gl::BindTexture(GL_TEXTURE_2D, atlas_.id);
   gl::ActiveTexture(GL_TEXTURE1);
@@ -173,8 +220,24 @@ void UiRenderer::flush(RenderStats& stats) {
   gl::BindBuffer(GL_ARRAY_BUFFER, vbo_.id);
   gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
                  GL_STREAM_DRAW);
-  gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(vertices_.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
-  ++stats.drawCalls;
+  // Runs of quads of one mode, in order, each with its own program.
+  const std::size_t quads = vertices_.size() / 4;
+  for (std::size_t first = 0; first < quads;) {
+    const float mode = vertices_[first * 4].params[0];
+    std::size_t end = first + 1;
+    while (end < quads && vertices_[end * 4].params[0] == mode) ++end;
+    gl::Program& prog = programs_[static_cast<std::size_t>(std::clamp(static_cast<int>(mode), 0, kModes - 1))];
+    prog.use();
+    gl::Uniform2f(prog.uniform("uScreen"), screen_.x, screen_.y);
+    gl::Uniform1i(prog.uniform("uGlyphs"), 0);
+    gl::Uniform1i(prog.uniform("uPicture"), 1);
+    gl::Uniform1i(prog.uniform("uIcons"), 2);
+    gl::Uniform1f(prog.uniform("uIconRange"), kIconRange);
+    gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>((end - first) * 6), GL_UNSIGNED_SHORT,
+                     reinterpret_cast<void*>(first * 6 * sizeof(std::uint16_t)));
+    ++stats.drawCalls;
+    first = end;
+  }
   stats.uiQuads += static_cast<int>(vertices_.size() / 4);
   vertices_.clear();
 }
@@ -245,6 +308,16 @@ void UiRenderer::drawImage(Image& img, Button* button, World& world, Vec2 screen
       Style s;
       s.mode = 3;
       s.icon = id;
+      // The icon's tile in the atlas; the quad covers the box from -1 to 1 of the tile's -kIconBox to
+      // kIconBox, its top edge (icon y up) at the larger v.
+      const int rows = (kIconCount + kIconColumns - 1) / kIconColumns;
+      const float tw = 1.0f / kIconColumns, th = 1.0f / static_cast<float>(rows);
+      const float lo = (kIconBox - 1) / (2 * kIconBox), hi = (kIconBox + 1) / (2 * kIconBox);
+      const float tx = static_cast<float>((id - 1) % kIconColumns), ty = static_cast<float>((id - 1) / kIconColumns);
+      s.u0 = (tx + lo) * tw;
+      s.u1 = (tx + hi) * tw;
+      s.v0 = (ty + hi) * th;
+      s.v1 = (ty + lo) * th;
       Color ic = img.iconColor;
       if (button && !button->interactable) ic = mul(ic, {0.75f, 0.75f, 0.75f, 0.7f});
       s.color = ic;

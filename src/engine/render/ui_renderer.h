@@ -1,6 +1,7 @@
 #pragma once
 // Draws every shown UI element: canvases by sortOrder, elements in hierarchy order, batched into as few
 // draw calls as the pictures allow.
+#include <array>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -65,11 +66,14 @@ class UiRenderer {
   void quad(Rect r, const Style& s);
   void flush(RenderStats& stats);
   GLuint pictureTexture(const std::shared_ptr<const Picture>& picture);
+  bool bakeIcons();
 
-  gl::Program program_;
+  // The UI program for each quad mode.
+  static constexpr int kModes = 5;
+  std::array<gl::Program, kModes> programs_;
   gl::VertexArray vao_;
   gl::Buffer vbo_, ibo_;
-  gl::Texture atlas_, white_;
+  gl::Texture atlas_, white_, icons_;
   Font font_;
   std::vector<Vertex> vertices_;
   GLuint boundPicture_ = 0;

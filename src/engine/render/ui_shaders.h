@@ -1,6 +1,6 @@
 #pragma once
-// GLSL bodies of the UI pass: rounded rectangles with outline and fill, text from the distance-field
-// atlas, pictures, and the built-in icons drawn as distance functions.
+// GLSL bodies of the UI pass: rounded rectangles with outline and fill, text and icons from distance-field
+// atlases, and pictures. The icons are distance functions, baked into their atlas once at start.
 namespace rumble::shaders {
 
 inline constexpr const char* kUiVertex = R"(
@@ -43,8 +43,87 @@ flat in vec4 vParams;
 flat in vec4 vFill;
 uniform sampler2D uGlyphs;
 uniform sampler2D uPicture;
+uniform sampler2D uIcons;
+uniform float uIconRange;  // the icon atlas stores 0.5 - distance * range (distance in icon units)
 out vec4 fragColor;
 
+float sdRoundBox(vec2 p, vec2 b, float r) {
+  vec2 q = abs(p) - b + r;
+  return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+
+// atan(y, x) to within 1e-5: the built-in one is several times longer on the software rasteriser.
+float angle(float y, float x) {
+  float ax = abs(x), ay = abs(y);
+  float t = min(ax, ay) / max(max(ax, ay), 1e-6);
+  float s = t * t;
+  float r = ((-0.0464964749 * s + 0.15931422) * s - 0.327622764) * s * t + t;
+  r = ay > ax ? 1.57079637 - r : r;
+  r = x < 0.0 ? 3.14159274 - r : r;
+  return y < 0.0 ? -r : r;
+}
+
+bool outsideFill(vec2 local, vec2 hs) {
+  int method = int(vFill.x + 0.5);
+  if (vFill.x < 0.0) return false;
+  float amount = vFill.y;
+  if (amount >= 1.0) return false;
+  if (method == 0) return (local.x / max(hs.x, 1e-3)) * 0.5 + 0.5 > amount;   // from the left
+  if (method == 1) return 0.5 - (local.y / max(hs.y, 1e-3)) * 0.5 > amount;   // from the bottom
+  float a = angle(local.x, -local.y) / 6.28318530718;                          // clockwise from the top
+  return fract(a + 1.0) > amount;
+}
+
+// One program per MODE (0 rectangle, 1 text, 2 picture, 3 icon, 4 soft shadow): the software rasteriser
+// runs every branch for every pixel, so each program carries only its own. Icons are read from their
+// atlas instead of drawn from their shapes.
+void main() {
+  vec4 c = vColor;
+#if MODE == 0 || MODE == 2
+  if (outsideFill(vLocal, vHalf)) discard;
+#endif
+#if MODE == 0 || MODE == 4
+  float d = sdRoundBox(vLocal, vHalf, min(vParams.y, min(vHalf.x, vHalf.y)));
+#endif
+#if MODE == 0  // rounded rectangle with an optional outline
+  float aa = 0.75;
+  float inside = clamp(0.5 - d / aa, 0.0, 1.0);
+  float ow = vParams.z;
+  if (ow > 0.0 && vOutline.a > 0.0) {
+    float ring = clamp(0.5 - (abs(d + ow * 0.5) - ow * 0.5) / aa, 0.0, 1.0);
+    c = mix(c, vec4(vOutline.rgb, max(c.a, vOutline.a)), ring * vOutline.a);
+  }
+  c.a *= inside;
+#elif MODE == 1  // text from the distance field
+  float dist = texture(uGlyphs, vUv).r;
+  float w = max(fwidth(dist) * 0.75, 0.004);
+  float edge = vParams.y;
+  c.a *= smoothstep(edge - w, edge + w, dist);
+#elif MODE == 2  // picture
+  c *= texture(uPicture, vUv);
+#elif MODE == 4  // soft shadow
+  float soft = max(vParams.z, 1.0);
+  c.a *= 1.0 - smoothstep(-soft * 0.5, soft, d);
+#else  // icon: the quad spans the icon's box, vHalf.x pixels per icon unit
+  float di = (0.5 - texture(uIcons, vUv).r) / uIconRange * vHalf.x;
+  c.a *= clamp(0.5 - di, 0.0, 1.0);
+#endif
+  if (c.a <= 0.002) discard;
+  fragColor = c;
+}
+)";
+
+
+// Bakes the icons into their atlas: a square tile each, left to right and bottom to top, covering the
+// icon's box from -kIconBox to kIconBox units.
+inline constexpr const char* kIconBakeVertex = R"(
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kIconLibrary = R"(
 float sdRoundBox(vec2 p, vec2 b, float r) {
   vec2 q = abs(p) - b + r;
   return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
@@ -155,53 +234,22 @@ float icon(int id, vec2 p) {
   return 1.0;
 }
 
-bool outsideFill(vec2 local, vec2 hs) {
-  int method = int(vFill.x + 0.5);
-  if (vFill.x < 0.0) return false;
-  float amount = vFill.y;
-  if (amount >= 1.0) return false;
-  if (method == 0) return (local.x / max(hs.x, 1e-3)) * 0.5 + 0.5 > amount;   // from the left
-  if (method == 1) return 0.5 - (local.y / max(hs.y, 1e-3)) * 0.5 > amount;   // from the bottom
-  float a = atan(local.x, -local.y) / 6.28318530718;                           // clockwise from the top
-  return fract(a + 1.0) > amount;
-}
 
+)";
+
+inline constexpr const char* kIconBakeMain = R"(
+uniform float uTile;      // pixels a tile
+uniform float uColumns;   // tiles a row
+uniform float uBox;       // icon units from the centre to a tile's edge
+uniform float uIconRange;
+out vec4 fragColor;
 void main() {
-  int mode = int(vParams.x + 0.5);
-  vec4 c = vColor;
-  if (mode == 0) {  // rounded rectangle with an optional outline
-    if (outsideFill(vLocal, vHalf)) discard;
-    float r = min(vParams.y, min(vHalf.x, vHalf.y));
-    float d = sdRoundBox(vLocal, vHalf, r);
-    float aa = 0.75;
-    float inside = clamp(0.5 - d / aa, 0.0, 1.0);
-    float ow = vParams.z;
-    if (ow > 0.0 && vOutline.a > 0.0) {
-      float ring = clamp(0.5 - (abs(d + ow * 0.5) - ow * 0.5) / aa, 0.0, 1.0);
-      c = mix(c, vec4(vOutline.rgb, max(c.a, vOutline.a)), ring * vOutline.a);
-    }
-    c.a *= inside;
-  } else if (mode == 1) {  // text from the distance field
-    float dist = texture(uGlyphs, vUv).r;
-    float w = max(fwidth(dist) * 0.75, 0.004);
-    float edge = vParams.y;
-    c.a *= smoothstep(edge - w, edge + w, dist);
-  } else if (mode == 2) {  // picture
-    if (outsideFill(vLocal, vHalf)) discard;
-    c *= texture(uPicture, vUv);
-  } else if (mode == 4) {  // soft shadow
-    float r = min(vParams.y, min(vHalf.x, vHalf.y));
-    float d = sdRoundBox(vLocal, vHalf, r);
-    float soft = max(vParams.z, 1.0);
-    c.a *= 1.0 - smoothstep(-soft * 0.5, soft, d);
-  } else {  // icon
-    float scale = vHalf.x;  // pixels per icon unit
-    vec2 p = vec2(vLocal.x, -vLocal.y) / scale;
-    float d = icon(int(vParams.w + 0.5), p) * scale;
-    c.a *= clamp(0.5 - d, 0.0, 1.0);
-  }
-  if (c.a <= 0.002) discard;
-  fragColor = c;
+  vec2 cell = gl_FragCoord.xy / uTile;
+  vec2 tile = floor(cell);
+  int id = int(tile.y * uColumns + tile.x) + 1;
+  vec2 p = (cell - tile) * (2.0 * uBox) - uBox;
+  float d = icon(id, p);
+  fragColor = vec4(clamp(0.5 - d * uIconRange, 0.0, 1.0), 0.0, 0.0, 1.0);
 }
 )";
 

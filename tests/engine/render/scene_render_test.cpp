@@ -137,6 +137,51 @@ TEST_F(RenderTest, TranslucentMeshesBlendOverTheSkyAndTheWindowStaysOpaque) {
   }
 }
 
+// A street light pools on the ground under it and fades out by its reach; a wall beside it takes some
+// of the pool too. Lamps whose reach ends before the street in view add nothing there.
+TEST_F(RenderTest, StreetLightsPoolOnTheGroundWithinTheirReach) {
+  ASSERT_TRUE(open());
+  World world;
+  GameObject& cam = world.createObject("Camera");
+  cam.setPosition({0, 20, 14});
+  cam.lookAt({0, 0, 0});
+  cam.addComponent<Camera>();
+  GameObject& sun = world.createObject("Sun");
+  sun.setRotation(Quat::euler(-60, 30, 0));
+  sun.addComponent<Light>().intensity = 0.3f;
+  world.createObject("Ground").addComponent<MeshRenderer>(MeshShape::Plane, Vec3{200, 1, 200}, Color{0.5f, 0.5f, 0.5f, 1});
+  GameObject& wall = world.createObject("Wall");
+  wall.setPosition({-3, 1.5f, -9});
+  wall.addComponent<MeshRenderer>(MeshShape::Box, Vec3{2, 3, 0.3f}, Color{0.5f, 0.5f, 0.5f, 1});
+  world.frame(1.0 / 60);
+  auto luma = [&](const Pixels& p, Vec3 at) {
+    Vec2 s = project(world, at, {1280, 720});
+    return p.luma(static_cast<int>(s.x), static_cast<int>(s.y));
+  };
+  Pixels dark = draw(world);
+
+  GameObject& lamp = world.createObject("Lamp");
+  lamp.setPosition({-3, 4.8f, -6});
+  auto& light = lamp.addComponent<Light>();
+  light.kind = Light::Kind::Point;
+  light.range = 10;
+  // Far down the street: its pool cannot reach the part in view.
+  GameObject& far = world.createObject("FarLamp");
+  far.setPosition({400, 4.8f, 0});
+  auto& farLight = far.addComponent<Light>();
+  farLight.kind = Light::Kind::Point;
+  farLight.range = 10;
+  world.frame(1.0 / 60);
+  Pixels lit = draw(world);
+
+  const Vec3 under{-3, 0, -6}, edge{3, 0, -6}, beyond{9, 0, -6}, wallFace{-3, 1.5f, -8.84f};
+  EXPECT_GT(luma(lit, under), luma(dark, under) + 0.08f) << "the pool under the lamp";
+  EXPECT_GT(luma(lit, under), luma(lit, edge) + 0.05f) << "brightest under the lamp";
+  EXPECT_GT(luma(lit, edge), luma(dark, edge) + 0.005f) << "some light near the end of its reach";
+  EXPECT_NEAR(luma(lit, beyond), luma(dark, beyond), 0.01f) << "nothing past its reach";
+  EXPECT_GT(luma(lit, wallFace), luma(dark, wallFace) + 0.02f) << "the wall in the pool";
+}
+
 TEST_F(RenderTest, WithoutACameraOnlyTheBackdropIsDrawn) {
   ASSERT_TRUE(open());
   World world;
