@@ -276,6 +276,7 @@ void BM_RenderLevel(benchmark::State& state) {
 BENCHMARK(BM_RenderLevel)
     ->Args({1, 100})
     ->Args({0, 100})
+    ->Args({1, 60})
     ->Args({0, 60})
     ->ArgNames({"shadows", "scale"})
     ->Unit(benchmark::kMillisecond)

@@ -31,11 +31,11 @@ namespace rumble {
 
 namespace {
 
-RenderQuality qualityFor(const Settings& s) {
+RenderQuality qualityFor(const Settings& s, bool softwareRenderer) {
   RenderQuality q;
-  q.shadows = s.shadows();
+  q.shadows = s.shadows(softwareRenderer);
   // The low setting is for software rendering and slow phones: its picture is drawn at 60 % and stretched.
-  q.renderScale = s.renderScale();
+  q.renderScale = s.renderScale(softwareRenderer);
   q.shadowMapSize = 1024;
   return q;
 }
@@ -96,6 +96,9 @@ int runWindowed(const AppOptions& options) {
       return 1;
     }
 
+    const bool software = window->softwareRenderer();
+    if (software && settings.quality == "auto")
+      logInfo("render: drawing on the CPU, so the automatic quality is low (no shadows, 60 % scale)");
     int frameCap = 60;
     auto apply = [&](const Settings& s) {
       if (audio) {
@@ -103,7 +106,7 @@ int runWindowed(const AppOptions& options) {
         audio->setEffectsVolume(s.effectsVolume);
       }
       if (!screenshot) window->setFullscreen(s.fullscreen);
-      renderer->setQuality(qualityFor(s));
+      renderer->setQuality(qualityFor(s, software));
       frameCap = s.frameCap == 30 ? 30 : 60;
     };
     apply(settings);

@@ -30,7 +30,7 @@ void SettingsPanel::refresh() {
   if (Text* t = musicValue.get()) t->text = percent(s.musicVolume);
   if (Text* t = effectsValue.get()) t->text = percent(s.effectsVolume);
   if (Text* t = fullscreenValue.get()) t->text = s.fullscreen ? "ON" : "OFF";
-  if (Text* t = qualityValue.get()) t->text = s.quality == "high" ? "HIGH" : "LOW";
+  if (Text* t = qualityValue.get()) t->text = s.quality == "high" ? "HIGH" : s.quality == "low" ? "LOW" : "AUTO";
   if (Text* t = frameCapValue.get()) t->text = std::to_string(s.frameCap) + " FPS";
   if (Image* i = musicBar.get()) i->setFill(s.musicVolume);
   if (Image* i = effectsBar.get()) i->setFill(s.effectsVolume);
@@ -60,7 +60,9 @@ void SettingsPanel::ToggleFullscreen() {
 }
 
 void SettingsPanel::ToggleQuality() {
-  current().quality = current().quality == "high" ? "low" : "high";
+  // Automatic, then low, then high, then back to automatic.
+  std::string& q = current().quality;
+  q = q == "low" ? "high" : q == "high" ? "auto" : "low";
   changed();
 }
 

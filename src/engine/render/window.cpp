@@ -103,6 +103,16 @@ std::string Window::glDescription() const {
   return str(GL_VERSION) + " on " + str(GL_RENDERER);
 }
 
+bool Window::softwareRenderer() const {
+  const GLubyte* s = gl::GetString(GL_RENDERER);
+  if (!s) return false;
+  std::string name(reinterpret_cast<const char*>(s));
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "swiftshader", "software"})
+    if (name.find(soft) != std::string::npos) return true;
+  return false;
+}
+
 std::vector<std::uint8_t> Window::readPixels(int& width, int& height) const {
   Vec2 d = drawableSize();
   width = static_cast<int>(d.x);

@@ -35,6 +35,8 @@ class Window {
   SDL_Window* sdl() const { return window_; }
   bool isEs() const { return es_; }
   std::string glDescription() const;
+  // True when the GL drawing is done by the CPU (Mesa's llvmpipe or softpipe, SwiftShader, ...).
+  bool softwareRenderer() const;
 
   // Reads the default framebuffer as RGBA rows from the top (call before swap).
   std::vector<std::uint8_t> readPixels(int& width, int& height) const;

@@ -95,7 +95,7 @@ std::optional<std::string> parsePackage(std::string_view v) {
 
 std::optional<std::string> parseQuality(std::string_view v) {
   std::string s = lower(v);
-  if (s == "low" || s == "high") return s;
+  if (s == "auto" || s == "low" || s == "high") return s;
   return std::nullopt;
 }
 

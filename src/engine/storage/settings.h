@@ -11,7 +11,7 @@ struct Settings {
   float musicVolume = 1.0f;                            // "music_volume", 0..1
   float effectsVolume = 1.0f;                          // "effects_volume", 0..1
   bool fullscreen = false;                             // "fullscreen"
-  std::string quality = "high";                        // "quality": "low" or "high"
+  std::string quality = "auto";                        // "quality": "auto", "low" or "high"
   int frameCap = 60;                                   // "frame_cap": 30 or 60 frames a second
   bool leaderboardSignedIn = true;                     // "leaderboard_signed_in"
   std::string storeHost = "https://play.google.com";   // "store_host": scheme and host of the store links
@@ -21,8 +21,13 @@ struct Settings {
   // Keys this build does not know, with their values as read, so that a save keeps them.
   std::vector<std::pair<std::string, std::string>> otherKeys;
 
-  bool shadows() const { return quality == "high"; }
-  float renderScale() const { return quality == "high" ? 1.0f : 0.6f; }
+  // What the quality comes to on this machine: "auto" is low on a software rasteriser (where the high
+  // picture runs at half the frame rate) and high on a graphics card.
+  bool highQuality(bool softwareRenderer) const {
+    return quality == "high" || (quality == "auto" && !softwareRenderer);
+  }
+  bool shadows(bool softwareRenderer = false) const { return highQuality(softwareRenderer); }
+  float renderScale(bool softwareRenderer = false) const { return highQuality(softwareRenderer) ? 1.0f : 0.6f; }
 
   // <dataDir>/settings.cfg
   static std::string pathIn(const std::string& dataDir);

@@ -83,7 +83,10 @@ TEST_F(SettingsPanelTest, EachControlChangesSavesAndAppliesItsSetting) {
       {"MusicUp", [](const Settings& s) { return s.musicVolume == 1.0f; }, "Box/MusicBar/Value", "100%"},  // stays at the top
       {"EffectsDown", [](const Settings& s) { return std::fabs(s.effectsVolume - 0.9f) < 1e-4f; }, "Box/EffectsBar/Value", "90%"},
       {"FullscreenBtn", [](const Settings& s) { return s.fullscreen; }, "Box/FullscreenBtn/Label", "ON"},
+      // Quality goes round: automatic (the default), low, high, automatic.
       {"QualityBtn", [](const Settings& s) { return s.quality == "low"; }, "Box/QualityBtn/Label", "LOW"},
+      {"QualityBtn", [](const Settings& s) { return s.quality == "high"; }, "Box/QualityBtn/Label", "HIGH"},
+      {"QualityBtn", [](const Settings& s) { return s.quality == "auto"; }, "Box/QualityBtn/Label", "AUTO"},
       {"FrameCapBtn", [](const Settings& s) { return s.frameCap == 30; }, "Box/FrameCapBtn/Label", "30 FPS"},
   };
   for (const Case& c : cases) {

@@ -27,7 +27,7 @@ TEST(Settings, MissingFileGivesDefaultsQuietly) {
   EXPECT_FLOAT_EQ(s.musicVolume, 1.0f);
   EXPECT_FLOAT_EQ(s.effectsVolume, 1.0f);
   EXPECT_FALSE(s.fullscreen);
-  EXPECT_EQ(s.quality, "high");
+  EXPECT_EQ(s.quality, "auto");
   EXPECT_EQ(s.frameCap, 60);
   EXPECT_TRUE(s.leaderboardSignedIn);
   EXPECT_EQ(s.storeHost, "https://play.google.com");
@@ -61,8 +61,8 @@ TEST(Settings, SaveAndLoadKeepEveryOptionAndUnknownKeys) {
   EXPECT_FLOAT_EQ(r.effectsVolume, 0.0f);
   EXPECT_TRUE(r.fullscreen);
   EXPECT_EQ(r.quality, "low");
-  EXPECT_FALSE(r.shadows());
-  EXPECT_LT(r.renderScale(), 1.0f);
+  EXPECT_FALSE(r.shadows(false));
+  EXPECT_LT(r.renderScale(false), 1.0f);
   EXPECT_EQ(r.frameCap, 30);
   EXPECT_FALSE(r.leaderboardSignedIn);
   EXPECT_EQ(r.storeHost, "https://store.example.org:8443");
@@ -81,6 +81,22 @@ void PrintTo(const ValueCase& c, std::ostream* os) {
 }
 
 class SettingsValue : public ::testing::TestWithParam<ValueCase> {};
+
+// The automatic quality is low only where the CPU draws; a chosen one holds everywhere.
+TEST(Settings, AutomaticQualityIsLowOnlyOnASoftwareRasteriser) {
+  struct Case {
+    const char* quality;
+    bool software, high;
+  } cases[] = {{"auto", false, true}, {"auto", true, false}, {"high", true, true},
+               {"high", false, true}, {"low", false, false}, {"low", true, false}};
+  for (const Case& c : cases) {
+    Settings s;
+    s.quality = c.quality;
+    SCOPED_TRACE(std::string(c.quality) + (c.software ? " on the CPU" : " on a card"));
+    EXPECT_EQ(s.shadows(c.software), c.high);
+    EXPECT_EQ(s.renderScale(c.software) == 1.0f, c.high);
+  }
+}
 
 // Every case is one option against the defaults: a bad value gives exactly that option's default and one
 // warning; a good one is taken without a word.
@@ -105,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, SettingsValue,
     ::testing::Values(ValueCase{"music_volume = 0.25", true}, ValueCase{"  effects_volume=0  ", true},
                       ValueCase{"fullscreen = True", true}, ValueCase{"fullscreen = yes", true},
-                      ValueCase{"quality = LOW", true}, ValueCase{"frame_cap = 30", true},
+                      ValueCase{"quality = LOW", true}, ValueCase{"quality = high", true},
+                      ValueCase{"frame_cap = 30", true},
                       ValueCase{"leaderboard_signed_in = off", true},
                       ValueCase{"store_host = http://localhost:8080/", true},
                       ValueCase{"package_id = com.other.game", true},
