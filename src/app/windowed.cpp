@@ -34,7 +34,7 @@ namespace {
 RenderQuality qualityFor(const Settings& s, bool softwareRenderer) {
   RenderQuality q;
   q.shadows = s.shadows(softwareRenderer);
-  // The low setting is for software rendering and slow phones: its picture is drawn at 60 % and stretched.
+  // The low setting is for software rendering and slow phones: its picture is drawn at half size and stretched.
   q.renderScale = s.renderScale(softwareRenderer);
   q.shadowMapSize = 1024;
   return q;
@@ -98,7 +98,7 @@ int runWindowed(const AppOptions& options) {
 
     const bool software = window->softwareRenderer();
     if (software && settings.quality == "auto")
-      logInfo("render: drawing on the CPU, so the automatic quality is low (no shadows, 60 % scale)");
+      logInfo("render: drawing on the CPU, so the automatic quality is low (no shadows, half-size picture)");
     int frameCap = 60;
     auto apply = [&](const Settings& s) {
       if (audio) {

@@ -443,7 +443,7 @@ void SceneRenderer::ensureShadowMap(int size) {
   shadowMap_.reset();
   shadowMap_.create();
   gl::BindTexture(GL_TEXTURE_2D, shadowMap_.id);
-  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -465,9 +465,8 @@ void SceneRenderer::ensureLightMap() {
   gl::GenFramebuffers(1, &lightFbo_);
   lightMap_.create();
   gl::BindTexture(GL_TEXTURE_2D, lightMap_.id);
-  // Ten bits a channel: dim pools fade out without bands.
-  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGB10_A2, kLightMapSize, kLightMapSize, 0, GL_RGBA,
-                 GL_UNSIGNED_INT_2_10_10_10_REV, nullptr);
+  // Eight bits a channel: the software rasteriser filters those on its fast path.
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kLightMapSize, kLightMapSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -18,7 +18,10 @@ uniform mat4 uViewProj;
 uniform mat4 uShadowMatrix;  // world -> the shadow map's [0, 1] texture and depth coordinates
 uniform vec3 uCameraPos;
 uniform int uCapsule;
-out vec3 vWorld;
+// The street lights seen from above (see the light map pass): xy the map's corner on the ground, zw one
+// over its size.
+uniform vec4 uLightMapRect;
+out vec2 vLightUv;
 out vec3 vToEye;
 out vec3 vNormal;
 out vec3 vObj;
@@ -45,7 +48,7 @@ void main() {
   mat3 m = mat3(model);
   vec3 len2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
   vNormal = normalize(m * (n / max(len2, vec3(1e-8))));
-  vWorld = world.xyz;
+  vLightUv = (world.xz - uLightMapRect.xy) * uLightMapRect.zw;
   // The way to the eye is linear across a triangle, so interpolating it is exact even on the road's
   // long faces; the fog's distance is worked out from it per pixel.
   vToEye = uCameraPos - world.xyz;
@@ -73,7 +76,7 @@ inline constexpr const char* kMeshFragment = R"(
 #ifndef SHADOWS
 #define SHADOWS 1
 #endif
-in vec3 vWorld;
+in vec2 vLightUv;
 in vec3 vToEye;
 in vec3 vNormal;
 in vec3 vObj;
@@ -91,10 +94,7 @@ uniform vec3 uGroundColor;
 uniform vec3 uFogColor;
 uniform float uFogFactor;  // -(density^2) * log2(e): fog = 1 - 2^(factor * distance^2)
 uniform sampler2DShadow uShadowMap;
-// The street lights seen from above (see the light map pass): xy the map's corner on the ground, zw one
-// over its size; the map holds a quarter of the light.
-uniform sampler2D uLightMap;
-uniform vec4 uLightMapRect;
+uniform sampler2D uLightMap;  // the street lights' pools, at half their light
 out vec4 fragColor;
 
 // A cheap hash without sin(), which costs the software rasteriser a long polynomial.
@@ -205,8 +205,8 @@ void main() {
 #endif
   vec3 ambient = mix(uGroundColor, uSkyColor, 0.5 + 0.5 * n.y);
   // Street lights pool on the ground; walls and figures take a little less of the pool they stand in.
-  vec3 lamps = texture(uLightMap, (vWorld.xz - uLightMapRect.xy) * uLightMapRect.zw).rgb;
-  lamps *= 4.0 * (0.55 + 0.45 * max(n.y, 0.0));
+  vec3 lamps = texture(uLightMap, vLightUv).rgb;
+  lamps *= 2.0 * (0.55 + 0.45 * max(n.y, 0.0));
   vec3 light = ambient + uSunColor * sun + lamps + vRim;
   vec3 c = base * light;
   c = mix(c, base, vEmissive);
@@ -249,7 +249,7 @@ void main() {
   float att = clamp(1.0 - dist / vLight.w, 0.0, 1.0);
   att *= att;
   float facing = 0.35 + 0.65 * height / max(dist, 1e-3);
-  fragColor = vec4(vColor * (att * facing * 0.25), 1.0);
+  fragColor = vec4(vColor * (att * facing * 0.5), 1.0);
 }
 )";
 

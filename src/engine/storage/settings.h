@@ -27,7 +27,7 @@ struct Settings {
     return quality == "high" || (quality == "auto" && !softwareRenderer);
   }
   bool shadows(bool softwareRenderer = false) const { return highQuality(softwareRenderer); }
-  float renderScale(bool softwareRenderer = false) const { return highQuality(softwareRenderer) ? 1.0f : 0.6f; }
+  float renderScale(bool softwareRenderer = false) const { return highQuality(softwareRenderer) ? 1.0f : 0.5f; }
 
   // <dataDir>/settings.cfg
   static std::string pathIn(const std::string& dataDir);
