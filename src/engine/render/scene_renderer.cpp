@@ -191,8 +191,9 @@ void SceneRenderer::collectLights(World& world, Vec3 eye) {
     pointLights_.insert(pointLights_.end(), {p.pos.x, p.pos.y, p.pos.z, p.range, p.color.x, p.color.y, p.color.z, 1});
 }
 
-void SceneRenderer::collect(World& world, Vec3 eye) {
+void SceneRenderer::collect(World& world, Vec3 eye, bool blobShadows) {
   matrixCache_.clear();
+  blobs_.clear();
   struct Entry {
     float distance;
     Instance in;
@@ -228,6 +229,23 @@ void SceneRenderer::collect(World& world, Vec3 eye) {
     Vec3 extent{mr->size.x * in.scale[0], mr->size.y * in.scale[1], mr->size.z * in.scale[2]};
     float radius = 0.5f * extent.length();
     in.small = radius < kRimRadius ? 1.0f : 0.0f;
+    if (blobShadows && in.small > 0 && mr->castShadow && mr->color.a >= 0.995f) {
+      // On the ground the object's hierarchy stands on, fading as the part is higher above it.
+      const GameObject* root = &o;
+      while (root->parent()) root = root->parent();
+      const float ground = root->position().y;
+      const float height = c.y - ground;
+      const float fade = std::clamp(1.0f - height / 1.8f, 0.0f, 1.0f);
+      if (fade > 0) {
+        Particle b{};
+        b.posSize[0] = c.x;
+        b.posSize[1] = ground + 0.04f;
+        b.posSize[2] = c.z;
+        b.posSize[3] = 0.8f * std::max(extent.x, extent.z) + 0.2f;
+        b.color[3] = 0.22f * (0.4f + 0.6f * fade);
+        blobs_.push_back(b);
+      }
+    }
     bool translucent = mr->color.a < 0.995f;
     auto shape = static_cast<std::size_t>(mr->shape);
     if (shape >= static_cast<std::size_t>(kShapeCount)) continue;
@@ -587,7 +605,7 @@ void SceneRenderer::render(World& world, int width, int height, const RenderQual
   shadowsDrawn_ = false;
   if (view.valid) {
     collectLights(world, view.position);
-    collect(world, view.position);
+    collect(world, view.position, !quality.shadows);
     collectParticles(world, world.clock().time());
     stats.meshes += static_cast<int>(instances_.size());
     bool anyCaster = std::any_of(groups_.begin(), groups_.end(), [](const Group& g) { return g.casters > 0; });
@@ -647,9 +665,10 @@ void SceneRenderer::render(World& world, int width, int height, const RenderQual
     drawMeshes(true, stats);
 
     // Particles: soft quads facing the camera, without writing depth.
-    std::size_t total = additive_.size() + blended_.size();
+    // The blob shadows lie flat on the ground; they share the particles' program and buffer.
+    std::size_t total = blobs_.size() + additive_.size() + blended_.size();
     if (total) {
-      stats.particles += static_cast<int>(total);
+      stats.particles += static_cast<int>(additive_.size() + blended_.size());
       gl::BindVertexArray(particleVao_.id);
       gl::BindBuffer(GL_ARRAY_BUFFER, particleBuffer_.id);
       std::size_t bytes = total * sizeof(Particle);
@@ -657,10 +676,13 @@ void SceneRenderer::render(World& world, int width, int height, const RenderQual
         particleCapacity_ = std::max<std::size_t>(bytes * 3 / 2, 256 * sizeof(Particle));
         gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity_), nullptr, GL_DYNAMIC_DRAW);
       }
-      gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(blended_.size() * sizeof(Particle)),
-                        blended_.data());
-      gl::BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(blended_.size() * sizeof(Particle)),
-                        static_cast<GLsizeiptr>(additive_.size() * sizeof(Particle)), additive_.data());
+      std::size_t offset = 0;
+      for (const auto* list : {&blobs_, &blended_, &additive_}) {
+        if (!list->empty())
+          gl::BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset * sizeof(Particle)),
+                            static_cast<GLsizeiptr>(list->size() * sizeof(Particle)), list->data());
+        offset += list->size();
+      }
       particle_.use();
       gl::UniformMatrix4fv(particle_.uniform("uViewProj"), 1, GL_FALSE, view.viewProj.m);
       setVec3(particle_, "uCamRight", view.right);
@@ -681,9 +703,16 @@ void SceneRenderer::render(World& world, int width, int height, const RenderQual
         ++stats.drawCalls;
       };
       gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      drawRange(0, blended_.size());
+      if (!blobs_.empty()) {
+        setVec3(particle_, "uCamRight", {1, 0, 0});
+        setVec3(particle_, "uCamUp", {0, 0, 1});
+        drawRange(0, blobs_.size());
+        setVec3(particle_, "uCamRight", view.right);
+        setVec3(particle_, "uCamUp", view.up);
+      }
+      drawRange(blobs_.size(), blended_.size());
       gl::BlendFunc(GL_SRC_ALPHA, GL_ONE);
-      drawRange(blended_.size(), additive_.size());
+      drawRange(blobs_.size() + blended_.size(), additive_.size());
       gl::Disable(GL_BLEND);
       gl::DepthMask(GL_TRUE);
     }

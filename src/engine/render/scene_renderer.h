@@ -74,7 +74,7 @@ class SceneRenderer {
   };
 
   void collectLights(World& world, Vec3 eye);
-  void collect(World& world, Vec3 eye);
+  void collect(World& world, Vec3 eye, bool blobShadows);
   void collectParticles(World& world, double time);
   void bindInstances(std::size_t first);
   void drawShadowCasters(RenderStats& stats);
@@ -98,6 +98,9 @@ class SceneRenderer {
   std::vector<Instance> instances_;
   std::vector<Group> groups_;
   std::vector<Particle> additive_, blended_;
+  // Without the sun's shadow map, soft dark spots on the ground under small objects (fighters' limbs,
+  // props) keep them standing on the street.
+  std::vector<Particle> blobs_;
   gl::VertexArray particleVao_, emptyVao_;
   gl::Buffer particleQuad_, particleBuffer_;
   std::size_t particleCapacity_ = 0;

@@ -86,6 +86,41 @@ TEST_F(RenderTest, SunCastsAShadowThatTheQualitySettingTurnsOff) {
   EXPECT_NEAR(at(without, shaded), at(without, open), 0.05f);
 }
 
+// Without the shadow map, small parts get a soft dark spot on the ground below them; parts high above
+// the ground they stand on, and large objects, get none.
+TEST_F(RenderTest, WithoutShadowsSmallPartsLeaveASpotOnTheGround) {
+  ASSERT_TRUE(open());
+  World world;
+  GameObject& cam = world.createObject("Camera");
+  cam.setPosition({0, 10, 10});
+  cam.lookAt({0, 0, 0});
+  cam.addComponent<Camera>();
+  GameObject& sun = world.createObject("Sun");
+  sun.setRotation(Quat::euler(-55, 90, 0));
+  sun.addComponent<Light>();
+  world.createObject("Ground").addComponent<MeshRenderer>(MeshShape::Plane, Vec3{60, 1, 60}, Color{0.7f, 0.7f, 0.7f, 1});
+  GameObject& fighter = world.createObject("Fighter");
+  fighter.setPosition({-3, 0, 0});
+  GameObject& body = world.createObject("Body", &fighter);
+  body.setLocalPosition({0, 1, 0});
+  body.addComponent<MeshRenderer>(MeshShape::Capsule, Vec3{0.6f, 1.8f, 0.6f}, Color{0.2f, 0.3f, 0.9f, 1});
+  GameObject& lamp = world.createObject("Lamp");
+  lamp.setPosition({3, 4.5f, 0});
+  lamp.addComponent<MeshRenderer>(MeshShape::Sphere, Vec3{0.6f, 0.6f, 0.6f}, Color{1, 1, 0.8f, 1});
+  world.frame(1.0 / 60);
+  RenderQuality q = renderer->quality();
+  q.shadows = false;
+  renderer->setQuality(q);
+  Pixels p = draw(world);
+  auto luma = [&](Vec3 at) {
+    Vec2 s = project(world, at, {1280, 720});
+    return p.luma(static_cast<int>(s.x), static_cast<int>(s.y));
+  };
+  // Just in front of the fighter's feet (the body hides the spot's middle), against open ground.
+  EXPECT_LT(luma({-3, 0, 0.45f}), luma({-3, 0, 2.0f}) - 0.03f) << "a spot at the fighter's feet";
+  EXPECT_NEAR(luma({3, 0, 0}), luma({3, 0, 2.0f}), 0.02f) << "nothing under the lamp 4.5 m up";
+}
+
 TEST_F(RenderTest, RenderScaleKeepsTheWindowSizeAndThePicture) {
   ASSERT_TRUE(open());
   World world;
