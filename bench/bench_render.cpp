@@ -1,6 +1,12 @@
-// Frame time of the renderer at 1280 x 720 on SDL's offscreen driver: a street of a few hundred shapes
-// (buildings, cars, fighters, lamps, fire) under the HUD-like UI, with and without shadows. Reports the
-// median and 99th percentile frame in milliseconds, and the draw calls of a frame.
+// Frame time at 1280 x 720 on SDL's offscreen driver (on this machine, Mesa's llvmpipe; run it with
+// LP_NUM_THREADS=2 taskset -c 0,1 for two cores). Two workloads:
+//   BM_RenderFrame  a made-up street of a few hundred shapes (buildings, cars, 30 fighters, lamps, fire)
+//                   under a HUD-like UI: the renderer alone
+//   BM_RenderLevel  level 3 as the player sees it, the bot fighting: the whole frame, world and picture
+// each at the high setting, without shadows, and at the low setting's half-size picture. Reports the
+// median and 99th percentile frame in milliseconds, the CPU time of all threads per frame, the draw calls
+// of a frame and the resident memory. RUMBLE_BENCH_QUICK=1 runs fewer frames; RUMBLE_BENCH_SHOT=PREFIX
+// writes the pictures timed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -197,7 +203,10 @@ void BM_RenderLevel(benchmark::State& state) {
   WindowConfig cfg;
   cfg.hidden = true;
   std::string err;
+  const double rssBefore = residentMb();
   auto window = Window::open(cfg, &err);
+  // What the GL driver takes by itself (for llvmpipe, mostly LLVM), before any shader of ours.
+  const double rssDriver = residentMb() - rssBefore;
   auto renderer = window ? Renderer::create() : nullptr;
   if (!window || !renderer) {
     state.SkipWithError(("no window or renderer: " + err).c_str());
@@ -267,6 +276,7 @@ void BM_RenderLevel(benchmark::State& state) {
   state.counters["draw_calls"] = drawCalls;
   state.counters["meshes"] = meshes;
   state.counters["rss_mb"] = residentMb();
+  state.counters["rss_driver_mb"] = rssDriver;
   renderer.reset();
   window.reset();
   std::error_code ec;

@@ -6,6 +6,9 @@
 Without NAME every bench_* program in BUILD_DIR runs, one after another; with NAME only bench_NAME
 ("brawl" and "bench_brawl" both work). Google Benchmark programs get tabular counters, plus every
 --benchmark_* argument given; the plain programs (bench_brawl) get the other arguments.
+
+bench_render draws on SDL's offscreen driver and, unless LP_NUM_THREADS is set already, on two cores of
+software rendering (two llvmpipe threads, the process kept to the first two CPUs it may use).
 """
 import os
 import re
@@ -80,7 +83,15 @@ def main(argv):
         else:
             args = plain_args
         print(f"== {name} ==", flush=True)
-        result = subprocess.run([os.path.join(build_dir, name)] + args)
+        env, pin = os.environ.copy(), None
+        if name == "bench_render":
+            env.setdefault("SDL_VIDEODRIVER", "offscreen")
+            if "LP_NUM_THREADS" not in env:
+                env["LP_NUM_THREADS"] = "2"
+                cpus = sorted(os.sched_getaffinity(0))[:2]
+                pin = lambda: os.sched_setaffinity(0, cpus)
+                print(f"(two cores of software rendering: CPUs {cpus[0]} and {cpus[-1]})", flush=True)
+        result = subprocess.run([os.path.join(build_dir, name)] + args, env=env, preexec_fn=pin)
         if result.returncode != 0:
             failed.append(f"{name} (exit {result.returncode})")
     if failed:
