@@ -47,6 +47,30 @@ float hashf(std::uint32_t x) {
 
 void setVec3(gl::Program& p, const char* name, Vec3 v) { gl::Uniform3f(p.uniform(name), v.x, v.y, v.z); }
 
+// The six planes (inward normal, distance) of what `m` (a view-projection) keeps on screen.
+struct Frustum {
+  float planes[6][4];
+  explicit Frustum(const Mat4& m) {
+    auto row = [&](int r, int c) { return m.m[c * 4 + r]; };
+    for (int i = 0; i < 6; ++i) {
+      const int axis = i / 2;
+      const float sign = (i % 2) ? -1.0f : 1.0f;
+      float len2 = 0;
+      for (int c = 0; c < 4; ++c) {
+        planes[i][c] = row(3, c) + sign * row(axis, c);
+        if (c < 3) len2 += planes[i][c] * planes[i][c];
+      }
+      const float inv = len2 > 0 ? 1.0f / std::sqrt(len2) : 0.0f;
+      for (float& v : planes[i]) v *= inv;
+    }
+  }
+  bool touches(Vec3 c, float radius) const {
+    for (const auto& p : planes)
+      if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < -radius) return false;
+    return true;
+  }
+};
+
 }  // namespace
 
 Camera* findMainCamera(World& world) {
@@ -191,15 +215,20 @@ void SceneRenderer::collectLights(World& world, Vec3 eye) {
     pointLights_.insert(pointLights_.end(), {p.pos.x, p.pos.y, p.pos.z, p.range, p.color.x, p.color.y, p.color.z, 1});
 }
 
-void SceneRenderer::collect(World& world, Vec3 eye, bool blobShadows) {
+void SceneRenderer::collect(World& world, const ViewInfo& view, bool shadows) {
   matrixCache_.clear();
   blobs_.clear();
+  const Vec3 eye = view.position;
+  // Off-screen objects cost the software rasteriser's single-threaded vertex stage all the same, so
+  // only what the view sees is drawn, and into the shadow map only what the sun's box holds.
+  const Frustum seen(view.viewProj), sunBox(lightViewProj_);
+  const bool blobShadows = !shadows;
   struct Entry {
     float distance;
     Instance in;
   };
   constexpr std::size_t kKeys = static_cast<std::size_t>(kShapeCount) * kPatternCount * 2;
-  std::array<std::vector<Entry>, kKeys> casters, others;
+  std::array<std::vector<Entry>, kKeys> shadowOnly, casters, others;
   for (MeshRenderer* mr : world.findObjectsOfType<MeshRenderer>()) {
     if (!mr->isActiveAndEnabled()) continue;
     const GameObject& o = mr->gameObject();
@@ -228,8 +257,12 @@ void SceneRenderer::collect(World& world, Vec3 eye, bool blobShadows) {
     in.scale[3] = static_cast<float>(pattern);
     Vec3 extent{mr->size.x * in.scale[0], mr->size.y * in.scale[1], mr->size.z * in.scale[2]};
     float radius = 0.5f * extent.length();
+    bool translucent = mr->color.a < 0.995f;
+    const bool visible = seen.touches(c, radius);
+    const bool casts = shadows && mr->castShadow && !translucent && sunBox.touches(c, radius);
+    if (!visible && !casts) continue;
     in.small = radius < kRimRadius ? 1.0f : 0.0f;
-    if (blobShadows && in.small > 0 && mr->castShadow && mr->color.a >= 0.995f) {
+    if (visible && blobShadows && in.small > 0 && mr->castShadow && mr->color.a >= 0.995f) {
       // On the ground the object's hierarchy stands on, fading as the part is higher above it.
       const GameObject* root = &o;
       while (root->parent()) root = root->parent();
@@ -246,13 +279,12 @@ void SceneRenderer::collect(World& world, Vec3 eye, bool blobShadows) {
         blobs_.push_back(b);
       }
     }
-    bool translucent = mr->color.a < 0.995f;
     auto shape = static_cast<std::size_t>(mr->shape);
     if (shape >= static_cast<std::size_t>(kShapeCount)) continue;
     std::size_t key = (shape * kPatternCount + static_cast<std::size_t>(pattern)) * 2 + (translucent ? 1 : 0);
     // The distance to the nearest point of the bounding sphere orders the drawing.
     float distance = std::max(0.0f, (c - eye).length() - radius);
-    (mr->castShadow && !translucent ? casters : others)[key].push_back({distance, in});
+    (!visible ? shadowOnly : casts ? casters : others)[key].push_back({distance, in});
   }
   instances_.clear();
   groups_.clear();
@@ -264,14 +296,15 @@ void SceneRenderer::collect(World& world, Vec3 eye, bool blobShadows) {
     };
   };
   for (std::size_t key = 0; key < kKeys; ++key) {
-    if (casters[key].empty() && others[key].empty()) continue;
+    if (shadowOnly[key].empty() && casters[key].empty() && others[key].empty()) continue;
     Group g;
     g.shape = static_cast<int>(key / 2 / kPatternCount);
     g.pattern = static_cast<int>(key / 2 % kPatternCount);
     g.translucent = (key % 2) == 1;
     g.first = instances_.size();
+    g.shadowOnly = shadowOnly[key].size();
     g.casters = casters[key].size();
-    for (auto* list : {&casters[key], &others[key]}) {
+    for (auto* list : {&shadowOnly[key], &casters[key], &others[key]}) {
       std::sort(list->begin(), list->end(), order(g.translucent));
       for (const Entry& e : *list) instances_.push_back(e.in);
     }
@@ -398,12 +431,13 @@ gl::Program& SceneRenderer::meshProgram(int pattern) {
 
 void SceneRenderer::drawShadowCasters(RenderStats& stats) {
   for (const Group& g : groups_) {
-    if (g.casters == 0) continue;
+    if (g.shadowOnly + g.casters == 0) continue;
     ShapeMesh& m = shapes_[static_cast<std::size_t>(g.shape)];
     gl::BindVertexArray(m.vao.id);
     bindInstances(g.first);
     gl::Uniform1i(shadow_.uniform("uCapsule"), g.shape == static_cast<int>(MeshShape::Capsule) ? 1 : 0);
-    gl::DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(g.casters));
+    gl::DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                              static_cast<GLsizei>(g.shadowOnly + g.casters));
     ++stats.drawCalls;
   }
 }
@@ -415,13 +449,14 @@ void SceneRenderer::drawMeshes(bool translucent, RenderStats& stats) {
     gl::DepthMask(GL_FALSE);
   }
   for (const Group& g : groups_) {
-    if (g.count == 0 || g.translucent != translucent) continue;
+    if (g.count == g.shadowOnly || g.translucent != translucent) continue;
     gl::Program& prog = meshProgram(g.pattern);
     ShapeMesh& m = shapes_[static_cast<std::size_t>(g.shape)];
     gl::BindVertexArray(m.vao.id);
-    bindInstances(g.first);
+    bindInstances(g.first + g.shadowOnly);
     gl::Uniform1i(prog.uniform("uCapsule"), g.shape == static_cast<int>(MeshShape::Capsule) ? 1 : 0);
-    gl::DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(g.count));
+    gl::DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                              static_cast<GLsizei>(g.count - g.shadowOnly));
     ++stats.drawCalls;
   }
   if (translucent) {
@@ -546,8 +581,7 @@ void SceneRenderer::lightMapPass(const ViewInfo& view, RenderStats& stats) {
   gl::Disable(GL_SCISSOR_TEST);
 }
 
-void SceneRenderer::shadowPass(const ViewInfo& view, int size, RenderStats& stats) {
-  ensureShadowMap(size);
+void SceneRenderer::sunBox(const ViewInfo& view, int size) {
   // The sun's box follows the part of the street in front of the camera; it moves in whole texels so
   // that shadow edges do not crawl while the camera moves.
   const float radius = 32.0f;
@@ -562,7 +596,10 @@ void SceneRenderer::shadowPass(const ViewInfo& view, int size, RenderStats& stat
   Mat4 proj = Mat4::orthographic(f.x - radius, f.x + radius, f.y - radius, f.y + radius, -f.z - 120.0f,
                                  -f.z + 120.0f);
   lightViewProj_ = proj * lightView;
+}
 
+void SceneRenderer::shadowPass(int size, RenderStats& stats) {
+  ensureShadowMap(size);
   gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   gl::Viewport(0, 0, size, size);
   gl::DepthMask(GL_TRUE);
@@ -605,11 +642,13 @@ void SceneRenderer::render(World& world, int width, int height, const RenderQual
   shadowsDrawn_ = false;
   if (view.valid) {
     collectLights(world, view.position);
-    collect(world, view.position, !quality.shadows);
+    const int shadowSize = std::clamp(quality.shadowMapSize, 256, 4096);
+    if (quality.shadows) sunBox(view, shadowSize);
+    collect(world, view, quality.shadows);
     collectParticles(world, world.clock().time());
-    stats.meshes += static_cast<int>(instances_.size());
-    bool anyCaster = std::any_of(groups_.begin(), groups_.end(), [](const Group& g) { return g.casters > 0; });
-    if (quality.shadows && anyCaster) shadowPass(view, std::clamp(quality.shadowMapSize, 256, 4096), stats);
+    for (const Group& g : groups_) stats.meshes += static_cast<int>(g.count - g.shadowOnly);
+    bool anyCaster = std::any_of(groups_.begin(), groups_.end(), [](const Group& g) { return g.shadowOnly + g.casters > 0; });
+    if (quality.shadows && anyCaster) shadowPass(shadowSize, stats);
     lightMapPass(view, stats);
   }
 

@@ -61,7 +61,9 @@ class SceneRenderer {
     int shape = 0;
     int pattern = 0;
     bool translucent = false;
-    std::size_t first = 0, count = 0, casters = 0;
+    // From `first`: `shadowOnly` casters outside the view (drawn into the shadow map only), then
+    // `casters` in view, then the rest; `count` in all.
+    std::size_t first = 0, count = 0, casters = 0, shadowOnly = 0;
   };
   struct ShapeMesh {
     gl::VertexArray vao;
@@ -74,7 +76,8 @@ class SceneRenderer {
   };
 
   void collectLights(World& world, Vec3 eye);
-  void collect(World& world, Vec3 eye, bool blobShadows);
+  // Gathers what the view sees, and with `shadows` what casts into the sun's box (sunBox() first).
+  void collect(World& world, const ViewInfo& view, bool shadows);
   void collectParticles(World& world, double time);
   void bindInstances(std::size_t first);
   void drawShadowCasters(RenderStats& stats);
@@ -82,7 +85,8 @@ class SceneRenderer {
   gl::Program& meshProgram(int pattern);
   void ensureTargets(int w, int h);
   void ensureShadowMap(int size);
-  void shadowPass(const ViewInfo& view, int size, RenderStats& stats);
+  void sunBox(const ViewInfo& view, int size);
+  void shadowPass(int size, RenderStats& stats);
   void ensureLightMap();
   void lightMapPass(const ViewInfo& view, RenderStats& stats);
 

@@ -121,6 +121,34 @@ TEST_F(RenderTest, WithoutShadowsSmallPartsLeaveASpotOnTheGround) {
   EXPECT_NEAR(luma({3, 0, 0}), luma({3, 0, 2.0f}), 0.02f) << "nothing under the lamp 4.5 m up";
 }
 
+// Only what the view sees is drawn; an object out of view still casts its shadow into it.
+TEST_F(RenderTest, OutOfViewObjectsAreLeftOutButTheirShadowsFallIntoView) {
+  ASSERT_TRUE(open());
+  World world;
+  GameObject& cam = world.createObject("Camera");
+  cam.setPosition({0, 20, 0.01f});
+  cam.lookAt({0, 0, 0});  // straight down: about 20 m of street either side
+  cam.addComponent<Camera>();
+  GameObject& sun = world.createObject("Sun");
+  sun.setRotation(Quat::euler(-45, 90, 0));  // low on the right: shadows fall 1 m towards -x per metre up
+  sun.addComponent<Light>();
+  world.createObject("Ground").addComponent<MeshRenderer>(MeshShape::Plane, Vec3{120, 1, 120}, Color{0.7f, 0.7f, 0.7f, 1});
+  GameObject& tower = world.createObject("Tower");  // off the right edge, 10 m tall
+  tower.setPosition({25, 5, 0});
+  tower.addComponent<MeshRenderer>(MeshShape::Box, Vec3{1, 10, 1}, Color{0.3f, 0.3f, 0.8f, 1});
+  world.createObject("Behind").addComponent<MeshRenderer>().gameObject().setPosition({0, 30, 0});
+  world.frame(1.0 / 60);
+  Pixels p = draw(world);
+  EXPECT_EQ(renderer->lastStats().meshes, 1) << "the ground only";
+  Vec2 tower2d = project(world, {25, 0, 0}, {1280, 720});
+  ASSERT_GT(tower2d.x, 1280) << "the tower must be out of view";
+  auto luma = [&](Vec3 at) {
+    Vec2 s = project(world, at, {1280, 720});
+    return p.luma(static_cast<int>(s.x), static_cast<int>(s.y));
+  };
+  EXPECT_LT(luma({17, 0, 0}), luma({17, 0, 3}) * 0.8f) << "the tower's shadow in view";
+}
+
 TEST_F(RenderTest, RenderScaleKeepsTheWindowSizeAndThePicture) {
   ASSERT_TRUE(open());
   World world;
