@@ -141,8 +141,8 @@ MeshData wheel() {
 MeshData buildShape(MeshShape shape) {
   switch (shape) {
     case MeshShape::Box: return box();
-    case MeshShape::Sphere: return sphere(12, 8, false);
-    case MeshShape::Capsule: return sphere(12, 8, true);
+    case MeshShape::Sphere: return sphere(10, 6, false);
+    case MeshShape::Capsule: return sphere(10, 6, true);
     case MeshShape::Cylinder: return lathe(12, 0.5f, 0.5f);
     case MeshShape::Plane: return plane();
     case MeshShape::Cone: return lathe(16, 0.0f, 0.5f);
