@@ -65,21 +65,22 @@ GameObject& addSettingsPanel(World& world) {
   backdrop.addComponent<Button>().layout = UiLayout::fill();
   backdrop.getComponent<Button>()->pressedColor = {1, 1, 1, 1};
 
-  GameObject& box = makePanel(root, "Box", UiLayout::at({0.5f, 0.5f}, {1180, 800}), palette::kPanel, 36);
+  GameObject& box = makePanel(root, "Box", UiLayout::at({0.5f, 0.5f}, {1180, 920}), palette::kPanel, 36);
   box.getComponent<Image>()->outline = {1, 1, 1, 0.12f};
   makeText(box, "Title", "SETTINGS", UiLayout::at({0.5f, 0}, {800, 110}, {0, 40}, {0.5f, 0}), 72, palette::kAccent);
 
-  Row music = volumeRow(box, panel, "Music", "Music", -200, "MusicDown", "MusicUp");
-  Row effects = volumeRow(box, panel, "Effects", "Effects", -85, "EffectsDown", "EffectsUp");
+  // Five rows between the title and the DONE button, which sits clear below the last one.
+  Row music = volumeRow(box, panel, "Music", "Music", -230, "MusicDown", "MusicUp");
+  Row effects = volumeRow(box, panel, "Effects", "Effects", -115, "EffectsDown", "EffectsUp");
   panel.musicValue = music.value;
   panel.musicBar = music.bar;
   panel.effectsValue = effects.value;
   panel.effectsBar = effects.bar;
-  panel.fullscreenValue = toggleRow(box, panel, "Fullscreen", "Full screen", 30, "ToggleFullscreen");
-  panel.qualityValue = toggleRow(box, panel, "Quality", "Quality", 145, "ToggleQuality");
-  panel.frameCapValue = toggleRow(box, panel, "FrameCap", "Frame rate", 260, "ToggleFrameCap");
+  panel.fullscreenValue = toggleRow(box, panel, "Fullscreen", "Full screen", 0, "ToggleFullscreen");
+  panel.qualityValue = toggleRow(box, panel, "Quality", "Quality", 115, "ToggleQuality");
+  panel.frameCapValue = toggleRow(box, panel, "FrameCap", "Frame rate", 230, "ToggleFrameCap");
 
-  GameObject& done = makeButton(box, "DoneBtn", "DONE", UiLayout::at({0.5f, 1}, {360, 100}, {0, -40}, {0.5f, 1}),
+  GameObject& done = makeButton(box, "DoneBtn", "DONE", UiLayout::at({0.5f, 1}, {360, 100}, {0, -36}, {0.5f, 1}),
                                 palette::kGo, 44, palette::kText);
   done.getComponent<Button>()->bind(panel, "Close");
 

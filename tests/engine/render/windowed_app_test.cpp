@@ -104,6 +104,32 @@ TEST_F(SettingsPanelTest, EachControlChangesSavesAndAppliesItsSetting) {
   EXPECT_EQ(settings.musicVolume, 0.0f);
 }
 
+// Every control sits inside the panel and clear of every other one, on a laptop and on a wide phone.
+TEST_F(SettingsPanelTest, ControlsFitThePanelWithoutOverlapping) {
+  root->getComponent<SettingsPanel>()->Open();
+  GameObject* box = world.find("SettingsPanel/Box");
+  ASSERT_NE(box, nullptr);
+  for (Vec2 screen : {Vec2{1280, 720}, Vec2{2400, 1080}}) {
+    SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
+    Rect panel = box->getComponent<Image>()->screenRect(screen);
+    EXPECT_LE(panel.h, screen.y);
+    std::vector<std::pair<std::string, Rect>> controls;
+    for (GameObject* child : box->children())
+      if (Button* b = child->getComponent<Button>()) controls.emplace_back(child->name(), b->screenRect(screen));
+    ASSERT_GE(controls.size(), 8u);
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+      const Rect& a = controls[i].second;
+      EXPECT_TRUE(a.x >= panel.x && a.y >= panel.y && a.x + a.w <= panel.x + panel.w && a.y + a.h <= panel.y + panel.h)
+          << controls[i].first << " sticks out of the panel";
+      for (std::size_t j = i + 1; j < controls.size(); ++j) {
+        const Rect& b = controls[j].second;
+        const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+        EXPECT_TRUE(apart) << controls[i].first << " overlaps " << controls[j].first;
+      }
+    }
+  }
+}
+
 TEST_F(SettingsPanelTest, TheBackdropTakesPressesMeantForScreensBelow) {
   root->getComponent<SettingsPanel>()->Open();
   GameObject& menu = world.createObject("Menu");
