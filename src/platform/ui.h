@@ -34,12 +34,15 @@ struct UiLayout {
   static UiLayout fill(Vec2 inset = {}) { return {{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {-2 * inset.x, -2 * inset.y}}; }
 };
 
-// The root of a screen's UI. Canvas units scale with the screen: a reference of 1920 x 1080 blends the
-// width and height ratios by `match` (0 = width only, 1 = height only).
+// The root of a screen's UI. Canvas units scale with the screen from a reference of 1920 x 1080: by
+// the smaller of the width and height ratios, so the whole reference layout fits on any screen (on a
+// wide phone the extra width is margin); with `fitInside` off, the ratios blend by `match` (0 = width
+// only, 1 = height only).
 class Canvas : public Component {
   RUMBLE_COMPONENT(Canvas)
  public:
   Vec2 referenceSize{1920, 1080};
+  bool fitInside = true;
   float match = 0.5f;
   int sortOrder = 0;
   float scaleFor(Vec2 screen) const;

@@ -9,8 +9,9 @@ namespace rumble {
 
 float Canvas::scaleFor(Vec2 screen) const {
   if (referenceSize.x <= 0 || referenceSize.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
-  float lw = std::log2(screen.x / referenceSize.x), lh = std::log2(screen.y / referenceSize.y);
-  return std::exp2(lw * (1 - match) + lh * match);
+  const float rw = screen.x / referenceSize.x, rh = screen.y / referenceSize.y;
+  if (fitInside) return std::min(rw, rh);
+  return std::exp2(std::log2(rw) * (1 - match) + std::log2(rh) * match);
 }
 
 Canvas* UiElement::canvas() const {

@@ -165,6 +165,17 @@ TEST_F(RenderTest, WideScreensKeepTheUiInsideTheSafeArea) {
   EXPECT_NEAR(ink.x, safe.x, 1);
 }
 
+// Canvas units fit the whole 1920 x 1080 reference on any screen; blending by `match` is still there.
+TEST(CanvasScale, TheReferenceLayoutFitsEveryScreenShape) {
+  Canvas c;
+  EXPECT_FLOAT_EQ(c.scaleFor({1280, 720}), 720.0f / 1080);
+  EXPECT_FLOAT_EQ(c.scaleFor({2400, 1080}), 1.0f);        // a wide phone: the extra width is margin
+  EXPECT_FLOAT_EQ(c.scaleFor({1024, 768}), 1024.0f / 1920);  // 4:3: the width decides
+  c.fitInside = false;
+  c.match = 1;
+  EXPECT_FLOAT_EQ(c.scaleFor({1024, 768}), 768.0f / 1080);
+}
+
 struct FillCase {
   FillMethod method;
   float amount;

@@ -8,6 +8,7 @@
 
 #include "content/scenes.h"
 #include "frontend_fixture.h"
+#include "game/ui_overlap.h"
 #include "game/frontend/character_selection.h"
 #include "game/frontend/level_selection.h"
 #include "game/frontend/menu.h"
@@ -54,6 +55,35 @@ struct MenuContent : FrontendTest {
     return o && o->getComponent<Button>() && o->getComponent<Button>()->press();
   }
 };
+
+// On a laptop, a wide phone and a 4:3 tablet, no two buttons of a menu page cover each other. The
+// fighter carousel's third card lies under the other two by design until they are hidden.
+TEST_F(MenuContent, NoTwoButtonsOfAPageOverlapOnAnyScreenShape) {
+  openMenu();
+  auto thirdCardUnderneath = [&](GameObject& o) {
+    GameObject* first = world->find("MenuCanvas/PlayerSelection/Carousel/1");
+    if (!first || !first->activeInHierarchy()) return false;
+    for (GameObject* p = &o; p; p = p->parent())
+      if (p->name() == "3" && p->parent() && p->parent()->name() == "Carousel") return true;
+    return false;
+  };
+  auto check = [&](const char* page) {
+    for (Vec2 s : testing::screenShapes()) {
+      std::vector<std::string> o = testing::overlappingControls(*world, s, thirdCardUnderneath);
+      EXPECT_TRUE(o.empty()) << page << " at " << s.x << "x" << s.y << ": " << ::testing::PrintToString(o);
+    }
+  };
+  check("main menu");
+  ASSERT_TRUE(click("MenuCanvas/PlayBtn"));
+  run(0.1);
+  check("fighters");
+  ASSERT_TRUE(click("MenuCanvas/PlayerSelection/Carousel/1/Select"));
+  run(0.1);
+  check("missions");
+  ASSERT_TRUE(click("MenuCanvas/MissionSelection/Mission1"));
+  run(0.1);
+  check("levels");
+}
 
 TEST_F(MenuContent, EveryButtonIsBoundToAnOperationThatExists) {
   ASSERT_TRUE(world->loadSceneNow("MenuScene"));
