@@ -99,8 +99,6 @@ bool UiRenderer::bakeIcons() {
     gl::BindVertexArray(vao_.id);
     gl::DrawArrays(GL_TRIANGLES, 0, 3);
     gl::BindVertexArray(0);
-  } else {
-    logError("render: the icon atlas framebuffer is incomplete");
   }
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
   gl::DeleteFramebuffers(1, &fbo);
@@ -158,7 +156,9 @@ bool UiRenderer::init(const std::string& fontPath) {
   gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  return bakeIcons();
+  // Without the icon atlas the buttons still work and show their colours and labels.
+  if (!bakeIcons()) logWarning("render: the icons could not be drawn; buttons show without them");
+  return true;
 }
 
 void UiRenderer::quad(Rect r, const Style& s) {
