@@ -60,6 +60,14 @@ bool Program::build(const char* name, const char* vertexBody, const char* fragme
   return true;
 }
 
+void setClampedFilter(GLenum filter) {
+  const auto f = static_cast<GLint>(filter);
+  TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+  TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+  TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 GLint Program::uniform(const char* name) {
   auto it = uniforms_.find(name);
   if (it != uniforms_.end()) return it->second;

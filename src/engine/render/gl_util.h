@@ -46,6 +46,9 @@ struct VertexArray {
   void create() { if (!id) GenVertexArrays(1, &id); }
 };
 
+// Filtering of the bound 2D texture (GL_LINEAR or GL_NEAREST, both ways), clamped to its edge.
+void setClampedFilter(GLenum filter);
+
 struct Texture {
   GLuint id = 0;
   Texture() = default;
