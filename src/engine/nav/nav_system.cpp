@@ -484,8 +484,14 @@ void NavSystem::lateStep(World& world, float deltaSeconds) {
 
 void NavSystem::sceneLoaded(World& world) {
   impl_->checkMesh = true;
-  for (auto* a : world.findObjectsOfType<NavAgent>())
+  bool agents = false;
+  for (auto* a : world.findObjectsOfType<NavAgent>()) {
+    agents = true;
     if (a->slot < 0) agentChanged(*a);
+  }
+  // A scene with agents gets its mesh now, while it loads, rather than with a stall in play the first
+  // time an agent sets off (opponents wake when the briefing ends).
+  if (agents) impl_->refreshMesh(world);
 }
 
 void NavSystem::agentChanged(NavAgent& agent) {

@@ -1,6 +1,7 @@
 #pragma once
-// The navigation system: builds the mesh from the scene's NavSurface boxes when agents first need it
-// after a scene load (Recast), and moves every enabled NavAgent in the frame's late step (Detour's crowd).
+// The navigation system: builds the mesh from the scene's NavSurface boxes when a scene with agents loads,
+// or when agents first need it after surfaces change (Recast), and moves every enabled NavAgent in the
+// frame's late step (Detour's crowd).
 #include <memory>
 #include <optional>
 #include <string>

@@ -269,6 +269,28 @@ TEST_F(NavTest, AgentWithoutSurfacesStandsUntilGroundIsMarked) {
   EXPECT_EQ(nav->stats().builds, 1);  // and frames with the same surfaces build nothing more
 }
 
+// A scene whose agents are still switched off (opponents before the briefing ends) has its mesh by the
+// end of its load, so setting off later costs play no build; a scene without agents builds nothing.
+TEST_F(NavTest, AScenesMeshIsBuiltWhileItLoads) {
+  world.registerScene("Street", [this](World&) {
+    ground();
+    agent({-5, 0, 0}).setEnabled(false);
+  });
+  world.registerScene("Menu", [this](World&) { ground(); });
+  ASSERT_TRUE(world.loadSceneNow("Menu"));
+  EXPECT_EQ(nav->stats().builds, 0);
+  ASSERT_TRUE(world.loadSceneNow("Street"));
+  EXPECT_TRUE(nav->hasMesh());
+  EXPECT_EQ(nav->stats().builds, 1);
+  NavAgent* a = world.findObjectOfType<NavAgent>();
+  ASSERT_NE(a, nullptr);
+  a->setEnabled(true);
+  a->setDestination({5, 0, 0});
+  run(5.0);
+  EXPECT_LT(flat(a->gameObject().position(), {5, 0, 0}), 0.3f);
+  EXPECT_EQ(nav->stats().builds, 1);
+}
+
 struct FailedBuildCase {
   const char* name;
   void (*mark)(NavTest&);
