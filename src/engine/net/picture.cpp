@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 // Our own private copy of the decoder: static, so it cannot clash with another copy in the program, and
@@ -57,14 +58,26 @@ std::shared_ptr<Picture> decodePicture(const std::string& bytes, std::string* wh
   return pic;
 }
 
+// Shades of grey: a picture sign (a frame around a hill and a sun) on a plain card, so that the space
+// reads as "no picture" rather than as something broken.
 std::shared_ptr<Picture> placeholderPicture() {
+  constexpr int kSide = 64;
   auto pic = std::make_shared<Picture>();
-  pic->width = pic->height = 8;
-  pic->rgba.resize(8 * 8 * 4);
-  for (std::size_t i = 0; i < pic->rgba.size(); i += 4) {
-    pic->rgba[i] = pic->rgba[i + 1] = pic->rgba[i + 2] = 128;
-    pic->rgba[i + 3] = 255;
-  }
+  pic->width = pic->height = kSide;
+  pic->rgba.resize(static_cast<std::size_t>(kSide) * kSide * 4);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) / kSide * 2 - 1, v = 1 - (static_cast<float>(y) + 0.5f) / kSide * 2;
+      const float ax = std::fabs(u), ay = std::fabs(v);
+      const bool frame = ax < 0.62f && ay < 0.5f && (ax > 0.54f || ay > 0.42f);
+      const bool inside = ax <= 0.54f && ay <= 0.42f;
+      const bool hill = inside && (u + 0.1f) * (u + 0.1f) + (v + 0.95f) * (v + 0.95f) < 0.7f * 0.7f;
+      const bool sun = (u - 0.28f) * (u - 0.28f) + (v - 0.18f) * (v - 0.18f) < 0.12f * 0.12f;
+      const std::uint8_t g = (frame || hill || sun) ? 150 : 104;
+      std::uint8_t* px = &pic->rgba[(static_cast<std::size_t>(y) * kSide + x) * 4];
+      px[0] = px[1] = px[2] = g;
+      px[3] = 255;
+    }
   pic->version = nextVersion();
   return pic;
 }

@@ -15,7 +15,7 @@ constexpr std::size_t kMaxQuads = 16000;  // 16-bit indices
 // kIconBox units from its centre, storing 0.5 - distance * kIconRange.
 constexpr int kIconTile = 128;
 constexpr int kIconColumns = 4;
-constexpr int kIconCount = 12;
+constexpr int kIconCount = 13;
 constexpr float kIconBox = 1.1f;
 constexpr float kIconRange = 4.0f;
 
@@ -37,7 +37,7 @@ Rect safeInsetsFor(Vec2 screen) {
 
 int iconId(const std::string& name) {
   static const char* names[] = {"pause", "fist",       "kick",        "star", "lock",    "coin",
-                                "arrow_left", "arrow_right", "heart", "car", "special", "back"};
+                                "arrow_left", "arrow_right", "heart", "car", "special", "back", "picture"};
   for (int i = 0; i < kIconCount; ++i)
     if (name == names[i]) return i + 1;
   static std::set<std::string> warned;
@@ -295,36 +295,42 @@ void UiRenderer::drawImage(Image& img, Button* button, World& world, Vec2 screen
   if (!img.icon.empty()) {
     int id = iconId(img.icon);
     if (id) {
-      float side = std::min(r.w, r.h) * 0.64f;
-      Style s;
-      s.mode = 3;
-      s.icon = id;
-      // The icon's tile in the atlas; the quad covers the box from -1 to 1 of the tile's -kIconBox to
-      // kIconBox, its top edge (icon y up) at the larger v.
-      const int rows = (kIconCount + kIconColumns - 1) / kIconColumns;
-      const float tw = 1.0f / kIconColumns, th = 1.0f / static_cast<float>(rows);
-      const float lo = (kIconBox - 1) / (2 * kIconBox), hi = (kIconBox + 1) / (2 * kIconBox);
-      const float tx = static_cast<float>((id - 1) % kIconColumns), ty = static_cast<float>((id - 1) / kIconColumns);
-      s.u0 = (tx + lo) * tw;
-      s.u1 = (tx + hi) * tw;
-      s.v0 = (ty + hi) * th;
-      s.v1 = (ty + lo) * th;
       Color ic = img.iconColor;
       if (button && !button->interactable) ic = mul(ic, {0.75f, 0.75f, 0.75f, 0.7f});
-      s.color = ic;
-      quad({r.x + (r.w - side) * 0.5f, r.y + (r.h - side) * 0.5f, side, side}, s);
+      icon(r, 0.64f, id, ic);
     }
   }
+}
+
+void UiRenderer::icon(Rect r, float share, int id, Color color) {
+  const float side = std::min(r.w, r.h) * share;
+  Style s;
+  s.mode = 3;
+  s.icon = id;
+  // The icon's tile in the atlas; the quad covers the box from -1 to 1 of the tile's -kIconBox to
+  // kIconBox, its top edge (icon y up) at the larger v.
+  const int rows = (kIconCount + kIconColumns - 1) / kIconColumns;
+  const float tw = 1.0f / kIconColumns, th = 1.0f / static_cast<float>(rows);
+  const float lo = (kIconBox - 1) / (2 * kIconBox), hi = (kIconBox + 1) / (2 * kIconBox);
+  const float tx = static_cast<float>((id - 1) % kIconColumns), ty = static_cast<float>((id - 1) / kIconColumns);
+  s.u0 = (tx + lo) * tw;
+  s.u1 = (tx + hi) * tw;
+  s.v0 = (ty + hi) * th;
+  s.v1 = (ty + lo) * th;
+  s.color = color;
+  quad({r.x + (r.w - side) * 0.5f, r.y + (r.h - side) * 0.5f, side, side}, s);
 }
 
 void UiRenderer::drawRawImage(RawImage& raw, Vec2 screen, Rect safe, float scale, RenderStats& stats) {
   Rect r = raw.screenRect(screen, safe);
   if (!raw.picture || raw.picture->empty() ||
       raw.picture->rgba.size() < static_cast<std::size_t>(raw.picture->width) * raw.picture->height * 4) {
+    // No picture (yet): a dim card with a picture sign, so the space reads as waiting for one.
     Style s;
     s.color = mul(raw.color, {0.22f, 0.24f, 0.3f, 0.9f});
     s.radius = 8 * scale;
     quad(r, s);
+    icon(r, 0.45f, iconId("picture"), mul(raw.color, {0.55f, 0.58f, 0.66f, 0.8f}));
     return;
   }
   GLuint tex = pictureTexture(raw.picture);

@@ -64,6 +64,8 @@ class UiRenderer {
   void drawJoystick(Joystick& stick, Vec2 screen, Rect safe);
   void drawMiniMap(MiniMap& map, World& world, Vec2 screen, Rect safe, float scale);
   void quad(Rect r, const Style& s);
+  // Built-in icon `id` centred in `r`, its side `share` of the rectangle's shorter one.
+  void icon(Rect r, float share, int id, Color color);
   void flush(RenderStats& stats);
   GLuint pictureTexture(const std::shared_ptr<const Picture>& picture);
   bool bakeIcons();

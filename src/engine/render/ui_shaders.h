@@ -223,6 +223,12 @@ float icon(int id, vec2 p) {
     return min(sdTriangle(p, vec2(0.25, 0.95), vec2(-0.55, -0.1), vec2(0.1, -0.1)),
                sdTriangle(p, vec2(-0.25, -0.95), vec2(0.55, 0.1), vec2(-0.1, 0.1)));
   }
+  if (id == 13) {  // picture: a frame with a hill and a sun
+    float frame = abs(sdRoundBox(p, vec2(0.9, 0.72), 0.12)) - 0.07;
+    float hill = max(sdCircle(p - vec2(-0.15, -1.25), 1.05), sdRoundBox(p, vec2(0.78, 0.6), 0.05));
+    float sun = sdCircle(p - vec2(0.42, 0.3), 0.17);
+    return min(frame, min(hill, sun));
+  }
   if (id == 12) {  // back: a U-turn arrow
     float arc = abs(sdCircle(p - vec2(0.15, -0.05), 0.48)) - 0.12;
     arc = max(arc, -(p.x - 0.15));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
 #include "engine/net/test_support.h"
 
@@ -64,13 +65,18 @@ INSTANTIATE_TEST_SUITE_P(
                       Bad{"FileTooLarge", nettest::makePng(4, 4) + std::string(net::kMaxPictureBytes, '\0')}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Picture, PlaceholderIsAFlatOpaqueGrey) {
+TEST(Picture, PlaceholderIsAnOpaqueGreyPictureSign) {
   auto p = net::placeholderPicture();
   ASSERT_FALSE(p->empty());
+  ASSERT_EQ(p->rgba.size(), static_cast<std::size_t>(p->width) * p->height * 4);
+  std::set<int> tones;
   for (std::size_t i = 0; i < p->rgba.size(); i += 4) {
     EXPECT_EQ(p->rgba[i], p->rgba[i + 1]);
+    EXPECT_EQ(p->rgba[i + 1], p->rgba[i + 2]);
     EXPECT_EQ(p->rgba[i + 3], 255);
+    tones.insert(p->rgba[i]);
   }
+  EXPECT_EQ(tones.size(), 2u) << "a sign on a card";
 }
 
 }  // namespace

@@ -308,7 +308,7 @@ TEST(ButtonLook, TintFollowsTheButtonState) {
 
 TEST(Icons, EveryBuiltInIconHasAShape) {
   for (const char* name : {"pause", "fist", "kick", "star", "lock", "coin", "arrow_left", "arrow_right", "heart",
-                           "car", "special", "back"})
+                           "car", "special", "back", "picture"})
     EXPECT_GT(iconId(name), 0) << name;
   EXPECT_EQ(iconId("no_such_icon"), 0);
 }
