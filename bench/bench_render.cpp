@@ -205,8 +205,9 @@ void BM_RenderLevel(benchmark::State& state) {
   std::string err;
   const double rssBefore = residentMb();
   auto window = Window::open(cfg, &err);
-  // What the GL driver takes by itself (for llvmpipe, mostly LLVM), before any shader of ours.
-  const double rssDriver = residentMb() - rssBefore;
+  // What the GL driver takes by itself (for llvmpipe, mostly LLVM) when the process opens its first
+  // window, before any shader of ours; later windows reuse what it loaded.
+  static const double rssDriver = residentMb() - rssBefore;
   auto renderer = window ? Renderer::create() : nullptr;
   if (!window || !renderer) {
     state.SkipWithError(("no window or renderer: " + err).c_str());
