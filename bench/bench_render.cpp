@@ -120,6 +120,14 @@ double residentMb() {
   return 0;
 }
 
+// The median and 99th percentile of the timed frames.
+void reportFrames(benchmark::State& state, std::vector<double> ms) {
+  if (ms.empty()) return;
+  std::sort(ms.begin(), ms.end());
+  state.counters["median_ms"] = ms[ms.size() / 2];
+  state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+}
+
 // Arguments: shadows (0 or 1), render scale in percent.
 void BM_RenderFrame(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -169,11 +177,7 @@ void BM_RenderFrame(benchmark::State& state) {
     std::vector<std::uint8_t> px = window->readPixels(w, h);
     writePng(std::string(shot) + (q.shadows ? "-shadows" : "-plain") + std::to_string(state.range(1)) + ".png", w, h, px);
   }
-  std::sort(ms.begin(), ms.end());
-  if (!ms.empty()) {
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
-  }
+  reportFrames(state, ms);
   state.counters["draw_calls"] = renderer->lastStats().drawCalls;
   state.counters["meshes"] = meshes;
   state.counters["rss_mb"] = residentMb();
@@ -181,19 +185,20 @@ void BM_RenderFrame(benchmark::State& state) {
   window.reset();
   log::setStderr(true);
 }
-// High quality with and without shadows, and the low setting's picture (no shadows, smaller).
+// High quality with and without shadows, and the low setting's picture (no shadows, half size).
 BENCHMARK(BM_RenderFrame)
     ->Args({1, 100})
     ->Args({0, 100})
-    ->Args({0, 60})
+    ->Args({0, 50})
     ->ArgNames({"shadows", "scale"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(std::getenv("RUMBLE_BENCH_QUICK") ? 100 : 300);
 
 // A normal level as a player sees it: level 3 (the harbour street, three opponents, traffic, parked cars)
-// with the bot fighting, at the high setting, from the end of the briefing on. Each timed frame is the
-// whole frame: the world's step and the picture, finished.
+// with the bot fighting, from the end of the briefing on: high, high without shadows, shadows or none at
+// 60 % and the low setting (no shadows, half size). Each timed frame is the whole frame: the world's step
+// and the picture, finished.
 void BM_RenderLevel(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   log::setStderr(false);
@@ -269,11 +274,7 @@ void BM_RenderLevel(benchmark::State& state) {
       writePng(std::string(shot) + "-level" + (q.shadows ? "-shadows" : "-plain") + std::to_string(state.range(1)) + ".png", w, h, px);
     }
   }
-  std::sort(ms.begin(), ms.end());
-  if (!ms.empty()) {
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
-  }
+  reportFrames(state, ms);
   state.counters["draw_calls"] = drawCalls;
   state.counters["meshes"] = meshes;
   state.counters["rss_mb"] = residentMb();

@@ -93,6 +93,12 @@ class RenderTest : public ::testing::Test {
   std::unique_ptr<Renderer> renderer;
 };
 
+// The brightness of the pixel where a world point lands, on a 1280 x 720 picture from the main camera.
+inline float lumaAt(World& world, const Pixels& p, Vec3 at) {
+  Vec2 s = project(world, at, {1280, 720});
+  return p.luma(static_cast<int>(s.x), static_cast<int>(s.y));
+}
+
 // A street corner: road, pavements, two buildings, a car, a fighter, a lamp and a fire, lit by a sun.
 inline void buildStreet(World& world) {
   auto mesh = [&](GameObject* parent, const char* name, MeshShape shape, Vec3 pos, Vec3 size, Color c,

@@ -112,10 +112,7 @@ TEST_F(RenderTest, WithoutShadowsSmallPartsLeaveASpotOnTheGround) {
   q.shadows = false;
   renderer->setQuality(q);
   Pixels p = draw(world);
-  auto luma = [&](Vec3 at) {
-    Vec2 s = project(world, at, {1280, 720});
-    return p.luma(static_cast<int>(s.x), static_cast<int>(s.y));
-  };
+  auto luma = [&](Vec3 at) { return lumaAt(world, p, at); };
   // Just in front of the fighter's feet (the body hides the spot's middle), against open ground.
   EXPECT_LT(luma({-3, 0, 0.45f}), luma({-3, 0, 2.0f}) - 0.03f) << "a spot at the fighter's feet";
   EXPECT_NEAR(luma({3, 0, 0}), luma({3, 0, 2.0f}), 0.02f) << "nothing under the lamp 4.5 m up";
@@ -142,10 +139,7 @@ TEST_F(RenderTest, OutOfViewObjectsAreLeftOutButTheirShadowsFallIntoView) {
   EXPECT_EQ(renderer->lastStats().meshes, 1) << "the ground only";
   Vec2 tower2d = project(world, {25, 0, 0}, {1280, 720});
   ASSERT_GT(tower2d.x, 1280) << "the tower must be out of view";
-  auto luma = [&](Vec3 at) {
-    Vec2 s = project(world, at, {1280, 720});
-    return p.luma(static_cast<int>(s.x), static_cast<int>(s.y));
-  };
+  auto luma = [&](Vec3 at) { return lumaAt(world, p, at); };
   EXPECT_LT(luma({17, 0, 0}), luma({17, 0, 3}) * 0.8f) << "the tower's shadow in view";
 }
 
@@ -217,10 +211,7 @@ TEST_F(RenderTest, StreetLightsPoolOnTheGroundWithinTheirReach) {
   wall.setPosition({-3, 1.5f, -9});
   wall.addComponent<MeshRenderer>(MeshShape::Box, Vec3{2, 3, 0.3f}, Color{0.5f, 0.5f, 0.5f, 1});
   world.frame(1.0 / 60);
-  auto luma = [&](const Pixels& p, Vec3 at) {
-    Vec2 s = project(world, at, {1280, 720});
-    return p.luma(static_cast<int>(s.x), static_cast<int>(s.y));
-  };
+  auto luma = [&](const Pixels& p, Vec3 at) { return lumaAt(world, p, at); };
   Pixels dark = draw(world);
 
   GameObject& lamp = world.createObject("Lamp");
