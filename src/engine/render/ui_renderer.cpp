@@ -187,7 +187,6 @@ void UiRenderer::quad(Rect r, const Style& s) {
     v.params[0] = static_cast<float>(s.mode);
     v.params[1] = s.radius;
     v.params[2] = s.outlineWidth;
-    v.params[3] = static_cast<float>(s.icon);
     v.fill[0] = s.fillMethod;
     v.fill[1] = s.fillAmount;
     vertices_.push_back(v);
@@ -306,7 +305,6 @@ void UiRenderer::icon(Rect r, float share, int id, Color color) {
   const float side = std::min(r.w, r.h) * share;
   Style s;
   s.mode = 3;
-  s.icon = id;
   // The icon's tile in the atlas; the quad covers the box from -1 to 1 of the tile's -kIconBox to
   // kIconBox, its top edge (icon y up) at the larger v.
   const int rows = (kIconCount + kIconColumns - 1) / kIconColumns;

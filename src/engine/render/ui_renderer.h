@@ -52,7 +52,6 @@ class UiRenderer {
     Color color{1, 1, 1, 1};
     Color outline{0, 0, 0, 0};
     float radius = 0, outlineWidth = 0;
-    int icon = 0;
     float fillMethod = -1, fillAmount = 1;
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
   };

@@ -10,7 +10,7 @@ layout(location = 2) in vec2 aHalf;     // the element's half size in pixels
 layout(location = 3) in vec2 aUv;
 layout(location = 4) in vec4 aColor;
 layout(location = 5) in vec4 aOutline;
-layout(location = 6) in vec4 aParams;   // mode, corner radius, outline width, icon
+layout(location = 6) in vec4 aParams;   // mode, corner radius, outline width
 layout(location = 7) in vec4 aFill;     // method (-1 none), amount
 uniform vec2 uScreen;
 out vec2 vLocal;
