@@ -475,7 +475,7 @@ void SceneRenderer::ensureTargets(int w, int h) {
   sceneColor_.create();
   gl::BindTexture(GL_TEXTURE_2D, sceneColor_.id);
   gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  gl::setClampedFilter(GL_LINEAR);
+  gl::setClampedFilter(sceneFilter_);
   gl::BindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
   gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
   gl::BindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
@@ -757,6 +757,15 @@ void SceneRenderer::render(World& world, int width, int height, const RenderQual
     blit_.use();
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindTexture(GL_TEXTURE_2D, sceneColor_.id);
+    // A whole number of window pixels to each picture pixel (the low setting's half size) copies each
+    // pixel to its square: crisp, and on the software rasteriser a third of the cost of blending four.
+    // Other ratios blend, so that the pixels do not come out in uneven sizes.
+    const bool whole = width % sw == 0 && height % sh == 0 && width / sw == height / sh;
+    const GLenum filter = whole ? GL_NEAREST : GL_LINEAR;
+    if (filter != sceneFilter_) {
+      sceneFilter_ = filter;
+      gl::setClampedFilter(filter);
+    }
     gl::Uniform1i(blit_.uniform("uImage"), 0);
     gl::BindVertexArray(emptyVao_.id);
     gl::DrawArrays(GL_TRIANGLES, 0, 3);

@@ -156,6 +156,19 @@ TEST_F(RenderTest, RenderScaleKeepsTheWindowSizeAndThePicture) {
   Vec2 car = project(world, world.find("Car")->transformPoint({0.0f, 0.75f, 0.96f}), {1280, 720});
   const std::uint8_t* c = p.at(static_cast<int>(car.x), static_cast<int>(car.y));
   EXPECT_GT(c[0], c[1] + 60);
+  // At exactly half size each picture pixel fills a 2 x 2 square of the window, unblended.
+  int squares = 0, uneven = 0;
+  for (int y = 0; y + 1 < 600; y += 2 * 13)
+    for (int x = 0; x + 1 < 1280; x += 2 * 17) {
+      const std::uint32_t a = *reinterpret_cast<const std::uint32_t*>(p.at(x, y));
+      ++squares;
+      for (auto [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}})
+        if (*reinterpret_cast<const std::uint32_t*>(p.at(x + dx, y + dy)) != a) {
+          ++uneven;
+          break;
+        }
+    }
+  EXPECT_EQ(uneven, 0) << "of " << squares << " squares";
 }
 
 // The sky fills only what opaque meshes left empty, before the translucent ones, which blend over it;
