@@ -120,6 +120,20 @@ double residentMb() {
   return 0;
 }
 
+// What the GL driver took by itself (for llvmpipe, mostly LLVM) when the process opened its first window,
+// before any shader of ours; later windows reuse what it loaded.
+double driverMb = 0;
+std::unique_ptr<Window> openWindow(const WindowConfig& cfg, std::string* err) {
+  static bool first = true;
+  const double before = residentMb();
+  auto window = Window::open(cfg, err);
+  if (first && window) {
+    driverMb = residentMb() - before;
+    first = false;
+  }
+  return window;
+}
+
 // The median and 99th percentile of the timed frames.
 void reportFrames(benchmark::State& state, std::vector<double> ms) {
   if (ms.empty()) return;
@@ -135,7 +149,7 @@ void BM_RenderFrame(benchmark::State& state) {
   WindowConfig cfg;
   cfg.hidden = true;
   std::string err;
-  auto window = Window::open(cfg, &err);
+  auto window = openWindow(cfg, &err);
   if (!window) {
     state.SkipWithError(("no window: " + err).c_str());
     return;
@@ -181,6 +195,7 @@ void BM_RenderFrame(benchmark::State& state) {
   state.counters["draw_calls"] = renderer->lastStats().drawCalls;
   state.counters["meshes"] = meshes;
   state.counters["rss_mb"] = residentMb();
+  state.counters["rss_driver_mb"] = driverMb;
   renderer.reset();
   window.reset();
   log::setStderr(true);
@@ -208,11 +223,7 @@ void BM_RenderLevel(benchmark::State& state) {
   WindowConfig cfg;
   cfg.hidden = true;
   std::string err;
-  const double rssBefore = residentMb();
-  auto window = Window::open(cfg, &err);
-  // What the GL driver takes by itself (for llvmpipe, mostly LLVM) when the process opens its first
-  // window, before any shader of ours; later windows reuse what it loaded.
-  static const double rssDriver = residentMb() - rssBefore;
+  auto window = openWindow(cfg, &err);
   auto renderer = window ? Renderer::create() : nullptr;
   if (!window || !renderer) {
     state.SkipWithError(("no window or renderer: " + err).c_str());
@@ -278,7 +289,7 @@ void BM_RenderLevel(benchmark::State& state) {
   state.counters["draw_calls"] = drawCalls;
   state.counters["meshes"] = meshes;
   state.counters["rss_mb"] = residentMb();
-  state.counters["rss_driver_mb"] = rssDriver;
+  state.counters["rss_driver_mb"] = driverMb;
   renderer.reset();
   window.reset();
   std::error_code ec;
