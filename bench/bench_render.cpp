@@ -134,12 +134,19 @@ std::unique_ptr<Window> openWindow(const WindowConfig& cfg, std::string* err) {
   return window;
 }
 
-// The median and 99th percentile of the timed frames.
-void reportFrames(benchmark::State& state, std::vector<double> ms) {
-  if (ms.empty()) return;
-  std::sort(ms.begin(), ms.end());
-  state.counters["median_ms"] = ms[ms.size() / 2];
-  state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+// The median and 99th percentile of the timed frames, the CPU time of all threads per frame (`cpuSpent` ms
+// over the timed frames), the draw calls and meshes of a frame, and memory.
+void reportFrames(benchmark::State& state, std::vector<double> ms, double cpuSpent, int drawCalls, int meshes) {
+  state.counters["cpu_ms"] = cpuSpent / static_cast<double>(std::max<std::size_t>(1, ms.size()));
+  if (!ms.empty()) {
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+  }
+  state.counters["draw_calls"] = drawCalls;
+  state.counters["meshes"] = meshes;
+  state.counters["rss_mb"] = residentMb();
+  state.counters["rss_driver_mb"] = driverMb;
 }
 
 // Arguments: shadows (0 or 1), render scale in percent.
@@ -183,7 +190,7 @@ void BM_RenderFrame(benchmark::State& state) {
     window->swap();
     ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
   }
-  state.counters["cpu_ms"] = (processCpuMs() - cpu0) / static_cast<double>(std::max<std::size_t>(1, ms.size()));
+  const double cpuSpent = processCpuMs() - cpu0;
   if (const char* shot = std::getenv("RUMBLE_BENCH_SHOT")) {
     // The picture the benchmark timed, to check that it shows the street.
     renderer->render(world, window->drawableSize());
@@ -191,11 +198,7 @@ void BM_RenderFrame(benchmark::State& state) {
     std::vector<std::uint8_t> px = window->readPixels(w, h);
     writePng(std::string(shot) + (q.shadows ? "-shadows" : "-plain") + std::to_string(state.range(1)) + ".png", w, h, px);
   }
-  reportFrames(state, ms);
-  state.counters["draw_calls"] = renderer->lastStats().drawCalls;
-  state.counters["meshes"] = meshes;
-  state.counters["rss_mb"] = residentMb();
-  state.counters["rss_driver_mb"] = driverMb;
+  reportFrames(state, ms, cpuSpent, renderer->lastStats().drawCalls, meshes);
   renderer.reset();
   window.reset();
   log::setStderr(true);
@@ -234,6 +237,7 @@ void BM_RenderLevel(benchmark::State& state) {
   q.renderScale = static_cast<float>(state.range(1)) / 100.0f;
   renderer->setQuality(q);
   std::vector<double> ms;
+  double cpuSpent = 0;
   int drawCalls = 0, meshes = 0;
   {
     World world{WorldConfig{1}};
@@ -277,7 +281,7 @@ void BM_RenderLevel(benchmark::State& state) {
         state.ResumeTiming();
       }
     }
-    state.counters["cpu_ms"] = (processCpuMs() - cpu0) / static_cast<double>(std::max<std::size_t>(1, ms.size()));
+    cpuSpent = processCpuMs() - cpu0;
     if (const char* shot = std::getenv("RUMBLE_BENCH_SHOT")) {
       renderer->render(world, window->drawableSize());
       int w = 0, h = 0;
@@ -285,11 +289,7 @@ void BM_RenderLevel(benchmark::State& state) {
       writePng(std::string(shot) + "-level" + (q.shadows ? "-shadows" : "-plain") + std::to_string(state.range(1)) + ".png", w, h, px);
     }
   }
-  reportFrames(state, ms);
-  state.counters["draw_calls"] = drawCalls;
-  state.counters["meshes"] = meshes;
-  state.counters["rss_mb"] = residentMb();
-  state.counters["rss_driver_mb"] = driverMb;
+  reportFrames(state, ms, cpuSpent, drawCalls, meshes);
   renderer.reset();
   window.reset();
   std::error_code ec;

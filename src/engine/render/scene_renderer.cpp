@@ -262,7 +262,7 @@ void SceneRenderer::collect(World& world, const ViewInfo& view, bool shadows) {
     const bool casts = shadows && mr->castShadow && !translucent && sunBox.touches(c, radius);
     if (!visible && !casts) continue;
     in.small = radius < kRimRadius ? 1.0f : 0.0f;
-    if (visible && blobShadows && in.small > 0 && mr->castShadow && mr->color.a >= 0.995f) {
+    if (visible && blobShadows && in.small > 0 && mr->castShadow && !translucent) {
       // On the ground the object's hierarchy stands on, fading as the part is higher above it.
       const GameObject* root = &o;
       while (root->parent()) root = root->parent();

@@ -16,6 +16,7 @@ constexpr std::size_t kMaxQuads = 16000;  // 16-bit indices
 constexpr int kIconTile = 128;
 constexpr int kIconColumns = 4;
 constexpr int kIconCount = 13;
+constexpr int kIconRows = (kIconCount + kIconColumns - 1) / kIconColumns;
 constexpr float kIconBox = 1.1f;
 constexpr float kIconRange = 4.0f;
 
@@ -73,8 +74,7 @@ bool UiRenderer::bakeIcons() {
   gl::Program bake;
   const std::string fragment = std::string(shaders::kIconLibrary) + shaders::kIconBakeMain;
   if (!bake.build("icon bake", shaders::kIconBakeVertex, fragment.c_str())) return false;
-  const int rows = (kIconCount + kIconColumns - 1) / kIconColumns;
-  const int w = kIconTile * kIconColumns, h = kIconTile * rows;
+  const int w = kIconTile * kIconColumns, h = kIconTile * kIconRows;
   icons_.create();
   gl::BindTexture(GL_TEXTURE_2D, icons_.id);
   gl::TexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
@@ -103,10 +103,17 @@ bool UiRenderer::bakeIcons() {
 }
 
 bool UiRenderer::init(const std::string& fontPath) {
-  for (int m = 0; m < kModes; ++m)
-    if (!programs_[static_cast<std::size_t>(m)].build("ui", shaders::kUiVertex, shaders::kUiFragment,
-                                                      "#define MODE " + std::to_string(m) + "\n"))
+  for (int m = 0; m < kModes; ++m) {
+    gl::Program& prog = programs_[static_cast<std::size_t>(m)];
+    if (!prog.build("ui", shaders::kUiVertex, shaders::kUiFragment, "#define MODE " + std::to_string(m) + "\n"))
       return false;
+    // Texture units and the icon atlas's scale never change.
+    prog.use();
+    gl::Uniform1i(prog.uniform("uGlyphs"), 0);
+    gl::Uniform1i(prog.uniform("uPicture"), 1);
+    gl::Uniform1i(prog.uniform("uIcons"), 2);
+    gl::Uniform1f(prog.uniform("uIconRange"), kIconRange);
+  }
   font_.load(fontPath);
   vao_.create();
   vbo_.create();
@@ -222,10 +229,6 @@ void UiRenderer::flush(RenderStats& stats) {
     gl::Program& prog = programs_[static_cast<std::size_t>(std::clamp(static_cast<int>(mode), 0, kModes - 1))];
     prog.use();
     gl::Uniform2f(prog.uniform("uScreen"), screen_.x, screen_.y);
-    gl::Uniform1i(prog.uniform("uGlyphs"), 0);
-    gl::Uniform1i(prog.uniform("uPicture"), 1);
-    gl::Uniform1i(prog.uniform("uIcons"), 2);
-    gl::Uniform1f(prog.uniform("uIconRange"), kIconRange);
     gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>((end - first) * 6), GL_UNSIGNED_SHORT,
                      reinterpret_cast<void*>(first * 6 * sizeof(std::uint16_t)));
     ++stats.drawCalls;
@@ -307,8 +310,7 @@ void UiRenderer::icon(Rect r, float share, int id, Color color) {
   s.mode = 3;
   // The icon's tile in the atlas; the quad covers the box from -1 to 1 of the tile's -kIconBox to
   // kIconBox, its top edge (icon y up) at the larger v.
-  const int rows = (kIconCount + kIconColumns - 1) / kIconColumns;
-  const float tw = 1.0f / kIconColumns, th = 1.0f / static_cast<float>(rows);
+  const float tw = 1.0f / kIconColumns, th = 1.0f / static_cast<float>(kIconRows);
   const float lo = (kIconBox - 1) / (2 * kIconBox), hi = (kIconBox + 1) / (2 * kIconBox);
   const float tx = static_cast<float>((id - 1) % kIconColumns), ty = static_cast<float>((id - 1) / kIconColumns);
   s.u0 = (tx + lo) * tw;

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cctype>
+
 #include "engine/render/gl.h"
 #include "platform/log.h"
 
@@ -95,18 +97,23 @@ void Window::setFullscreen(bool on) {
 
 void Window::swap() { SDL_GL_SwapWindow(window_); }
 
+namespace {
+std::string glString(GLenum e) {
+  const GLubyte* s = gl::GetString(e);
+  return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();
+}
+}  // namespace
+
 std::string Window::glDescription() const {
   auto str = [](GLenum e) {
-    const GLubyte* s = gl::GetString(e);
-    return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+    std::string s = glString(e);
+    return s.empty() ? std::string("?") : s;
   };
   return str(GL_VERSION) + " on " + str(GL_RENDERER);
 }
 
 bool Window::softwareRenderer() const {
-  const GLubyte* s = gl::GetString(GL_RENDERER);
-  if (!s) return false;
-  std::string name(reinterpret_cast<const char*>(s));
+  std::string name = glString(GL_RENDERER);
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (const char* soft : {"llvmpipe", "softpipe", "swrast", "swiftshader", "software"})
     if (name.find(soft) != std::string::npos) return true;

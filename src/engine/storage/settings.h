@@ -26,8 +26,8 @@ struct Settings {
   bool highQuality(bool softwareRenderer) const {
     return quality == "high" || (quality == "auto" && !softwareRenderer);
   }
-  bool shadows(bool softwareRenderer = false) const { return highQuality(softwareRenderer); }
-  float renderScale(bool softwareRenderer = false) const { return highQuality(softwareRenderer) ? 1.0f : 0.5f; }
+  bool shadows(bool softwareRenderer) const { return highQuality(softwareRenderer); }
+  float renderScale(bool softwareRenderer) const { return highQuality(softwareRenderer) ? 1.0f : 0.5f; }
 
   // <dataDir>/settings.cfg
   static std::string pathIn(const std::string& dataDir);
