@@ -93,6 +93,21 @@ class RenderTest : public ::testing::Test {
   std::unique_ptr<Renderer> renderer;
 };
 
+// The main camera at `at`, looking at `target`.
+inline void addCamera(World& world, Vec3 at, Vec3 target) {
+  GameObject& cam = world.createObject("Camera");
+  cam.setPosition(at);
+  cam.lookAt(target);
+  cam.addComponent<Camera>();
+}
+
+// The sun, turned by Euler angles in degrees.
+inline Light& addSun(World& world, Vec3 degrees) {
+  GameObject& sun = world.createObject("Sun");
+  sun.setRotation(Quat::euler(degrees.x, degrees.y, degrees.z));
+  return sun.addComponent<Light>();
+}
+
 // The brightness of the pixel where a world point lands, on a 1280 x 720 picture from the main camera.
 inline float lumaAt(World& world, const Pixels& p, Vec3 at) {
   Vec2 s = project(world, at, {1280, 720});

@@ -34,10 +34,7 @@ TEST_F(RenderTest, StreetSceneShowsItsObjectsWhereTheCameraSeesThem) {
 TEST_F(RenderTest, MeshesAreDrawnInAFewInstancedCalls) {
   ASSERT_TRUE(open());
   World world;
-  GameObject& cam = world.createObject("Camera");
-  cam.setPosition({0, 30, 40});
-  cam.lookAt({0, 0, 0});
-  cam.addComponent<Camera>();
+  addCamera(world, {0, 30, 40}, {0, 0, 0});
   world.createObject("Sun").addComponent<Light>();
   const MeshShape shapes[] = {MeshShape::Box, MeshShape::Sphere, MeshShape::Capsule};
   for (int i = 0; i < 450; ++i) {
@@ -61,13 +58,8 @@ TEST_F(RenderTest, MeshesAreDrawnInAFewInstancedCalls) {
 TEST_F(RenderTest, SunCastsAShadowThatTheQualitySettingTurnsOff) {
   ASSERT_TRUE(open());
   World world;
-  GameObject& cam = world.createObject("Camera");
-  cam.setPosition({0, 12, 12});
-  cam.lookAt({0, 0, -2});
-  cam.addComponent<Camera>();
-  GameObject& sun = world.createObject("Sun");
-  sun.setRotation(Quat::euler(-55, 90, 0));  // high up on the right: shadows fall towards -x
-  sun.addComponent<Light>();
+  addCamera(world, {0, 12, 12}, {0, 0, -2});
+  addSun(world, {-55, 90, 0});  // high up on the right: shadows fall towards -x
   world.createObject("Ground").addComponent<MeshRenderer>(MeshShape::Plane, Vec3{60, 1, 60}, Color{0.7f, 0.7f, 0.7f, 1});
   GameObject& pillar = world.createObject("Pillar");
   pillar.setPosition({0, 2, 0});
@@ -91,13 +83,8 @@ TEST_F(RenderTest, SunCastsAShadowThatTheQualitySettingTurnsOff) {
 TEST_F(RenderTest, WithoutShadowsSmallPartsLeaveASpotOnTheGround) {
   ASSERT_TRUE(open());
   World world;
-  GameObject& cam = world.createObject("Camera");
-  cam.setPosition({0, 10, 10});
-  cam.lookAt({0, 0, 0});
-  cam.addComponent<Camera>();
-  GameObject& sun = world.createObject("Sun");
-  sun.setRotation(Quat::euler(-55, 90, 0));
-  sun.addComponent<Light>();
+  addCamera(world, {0, 10, 10}, {0, 0, 0});
+  addSun(world, {-55, 90, 0});
   world.createObject("Ground").addComponent<MeshRenderer>(MeshShape::Plane, Vec3{60, 1, 60}, Color{0.7f, 0.7f, 0.7f, 1});
   GameObject& fighter = world.createObject("Fighter");
   fighter.setPosition({-3, 0, 0});
@@ -122,13 +109,8 @@ TEST_F(RenderTest, WithoutShadowsSmallPartsLeaveASpotOnTheGround) {
 TEST_F(RenderTest, OutOfViewObjectsAreLeftOutButTheirShadowsFallIntoView) {
   ASSERT_TRUE(open());
   World world;
-  GameObject& cam = world.createObject("Camera");
-  cam.setPosition({0, 20, 0.01f});
-  cam.lookAt({0, 0, 0});  // straight down: about 20 m of street either side
-  cam.addComponent<Camera>();
-  GameObject& sun = world.createObject("Sun");
-  sun.setRotation(Quat::euler(-45, 90, 0));  // low on the right: shadows fall 1 m towards -x per metre up
-  sun.addComponent<Light>();
+  addCamera(world, {0, 20, 0.01f}, {0, 0, 0});  // straight down: about 20 m of street either side
+  addSun(world, {-45, 90, 0});  // low on the right: shadows fall 1 m towards -x per metre up
   world.createObject("Ground").addComponent<MeshRenderer>(MeshShape::Plane, Vec3{120, 1, 120}, Color{0.7f, 0.7f, 0.7f, 1});
   GameObject& tower = world.createObject("Tower");  // off the right edge, 10 m tall
   tower.setPosition({25, 5, 0});
@@ -176,10 +158,7 @@ TEST_F(RenderTest, RenderScaleKeepsTheWindowSizeAndThePicture) {
 TEST_F(RenderTest, TranslucentMeshesBlendOverTheSkyAndTheWindowStaysOpaque) {
   ASSERT_TRUE(open());
   World world;
-  GameObject& cam = world.createObject("Camera");
-  cam.setPosition({0, 2, 10});
-  cam.lookAt({0, 4, 0});  // looking up at the sky
-  cam.addComponent<Camera>();
+  addCamera(world, {0, 2, 10}, {0, 4, 0});  // looking up at the sky
   world.createObject("Sun").addComponent<Light>();
   GameObject& glass = world.createObject("Glass");
   glass.setPosition({0, 4, 0});
@@ -212,13 +191,8 @@ TEST_F(RenderTest, TranslucentMeshesBlendOverTheSkyAndTheWindowStaysOpaque) {
 TEST_F(RenderTest, StreetLightsPoolOnTheGroundWithinTheirReach) {
   ASSERT_TRUE(open());
   World world;
-  GameObject& cam = world.createObject("Camera");
-  cam.setPosition({0, 20, 14});
-  cam.lookAt({0, 0, 0});
-  cam.addComponent<Camera>();
-  GameObject& sun = world.createObject("Sun");
-  sun.setRotation(Quat::euler(-60, 30, 0));
-  sun.addComponent<Light>().intensity = 0.3f;
+  addCamera(world, {0, 20, 14}, {0, 0, 0});
+  addSun(world, {-60, 30, 0}).intensity = 0.3f;
   world.createObject("Ground").addComponent<MeshRenderer>(MeshShape::Plane, Vec3{200, 1, 200}, Color{0.5f, 0.5f, 0.5f, 1});
   GameObject& wall = world.createObject("Wall");
   wall.setPosition({-3, 1.5f, -9});
