@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -57,15 +57,17 @@ int buildScene(World& w) {
   mesh(nullptr, MeshShape::Box, {0, 0.01f, 0}, {200, 0.02f, 10}, {0.2f, 0.21f, 0.23f}, "road");
   for (int i = 0; i < 24; ++i) {
     float x = -60 + i * 5.2f;
-    mesh(nullptr, MeshShape::Box, {x, 7, -16}, {5, 14 + (i % 4) * 3.0f, 8}, {0.5f, 0.55f, 0.62f}, i % 2 ? "windows" : "bricks");
+    mesh(nullptr, MeshShape::Box, {x, 7, -16}, {5, 14 + (i % 4) * 3.0f, 8}, {0.5f, 0.55f, 0.62f},
+         i % 2 ? "windows" : "bricks");
     mesh(nullptr, MeshShape::Box, {x, 5, 16}, {5, 10, 8}, {0.6f, 0.45f, 0.4f}, "windows");
   }
   for (int i = 0; i < 20; ++i) {
-    GameObject* car = mesh(nullptr, MeshShape::Box, {-50 + i * 5.0f, 0.65f, (i % 2) ? 2.5f : -2.5f}, {4, 0.8f, 1.9f},
-                           {0.8f, 0.2f + 0.03f * i, 0.15f});
+    GameObject* car = mesh(nullptr, MeshShape::Box, {-50 + i * 5.0f, 0.65f, (i % 2) ? 2.5f : -2.5f},
+                           {4, 0.8f, 1.9f}, {0.8f, 0.2f + 0.03f * i, 0.15f});
     mesh(car, MeshShape::Box, {0, 0.7f, 0}, {2.2f, 0.7f, 1.7f}, {0.2f, 0.3f, 0.4f});
     for (float wx : {-1.3f, 1.3f})
-      for (float wz : {-0.95f, 0.95f}) mesh(car, MeshShape::Wheel, {wx, -0.3f, wz}, {0.3f, 0.7f, 0.7f}, {0.1f, 0.1f, 0.1f});
+      for (float wz : {-0.95f, 0.95f})
+        mesh(car, MeshShape::Wheel, {wx, -0.3f, wz}, {0.3f, 0.7f, 0.7f}, {0.1f, 0.1f, 0.1f});
   }
   for (int i = 0; i < 30; ++i) {
     GameObject& f = w.createObject("Fighter");
@@ -76,7 +78,8 @@ int buildScene(World& w) {
     mesh(&f, MeshShape::Capsule, {0.5f, 1.2f, 0}, {0.25f, 0.8f, 0.25f}, {0.9f, 0.7f, 0.6f});
   }
   for (int i = 0; i < 12; ++i) {
-    GameObject* pole = mesh(nullptr, MeshShape::Cylinder, {-40 + i * 8.0f, 2, 5.5f}, {0.15f, 4, 0.15f}, {0.2f, 0.2f, 0.2f});
+    GameObject* pole =
+        mesh(nullptr, MeshShape::Cylinder, {-40 + i * 8.0f, 2, 5.5f}, {0.15f, 4, 0.15f}, {0.2f, 0.2f, 0.2f});
     mesh(pole, MeshShape::Sphere, {0, 2.1f, 0}, {0.4f, 0.4f, 0.4f}, {1, 0.9f, 0.6f});
     auto& l = w.createObject("L", pole).addComponent<Light>();
     l.kind = Light::Kind::Point;
@@ -136,7 +139,8 @@ std::unique_ptr<Window> openWindow(const WindowConfig& cfg, std::string* err) {
 
 // The median and 99th percentile of the timed frames, the CPU time of all threads per frame (`cpuSpent` ms
 // over the timed frames), the draw calls and meshes of a frame, and memory.
-void reportFrames(benchmark::State& state, std::vector<double> ms, double cpuSpent, int drawCalls, int meshes) {
+void reportFrames(benchmark::State& state, std::vector<double> ms, double cpuSpent, int drawCalls,
+                  int meshes) {
   state.counters["cpu_ms"] = cpuSpent / static_cast<double>(std::max<std::size_t>(1, ms.size()));
   if (!ms.empty()) {
     std::sort(ms.begin(), ms.end());
@@ -196,7 +200,9 @@ void BM_RenderFrame(benchmark::State& state) {
     renderer->render(world, window->drawableSize());
     int w = 0, h = 0;
     std::vector<std::uint8_t> px = window->readPixels(w, h);
-    writePng(std::string(shot) + (q.shadows ? "-shadows" : "-plain") + std::to_string(state.range(1)) + ".png", w, h, px);
+    writePng(
+        std::string(shot) + (q.shadows ? "-shadows" : "-plain") + std::to_string(state.range(1)) + ".png", w,
+        h, px);
   }
   reportFrames(state, ms, cpuSpent, renderer->lastStats().drawCalls, meshes);
   renderer.reset();
@@ -286,7 +292,9 @@ void BM_RenderLevel(benchmark::State& state) {
       renderer->render(world, window->drawableSize());
       int w = 0, h = 0;
       std::vector<std::uint8_t> px = window->readPixels(w, h);
-      writePng(std::string(shot) + "-level" + (q.shadows ? "-shadows" : "-plain") + std::to_string(state.range(1)) + ".png", w, h, px);
+      writePng(std::string(shot) + "-level" + (q.shadows ? "-shadows" : "-plain") +
+                   std::to_string(state.range(1)) + ".png",
+               w, h, px);
     }
   }
   reportFrames(state, ms, cpuSpent, drawCalls, meshes);

@@ -18,28 +18,27 @@
 namespace rumble {
 namespace {
 
-const char* kHelp =
-    "Street Rumble " RUMBLE_VERSION
-    " - a 3D street brawler\n"
-    "\n"
-    "usage: rumble [options]\n"
-    "  --headless            run without a window or sound device\n"
-    "  --script FILE         feed a scenario script (headless; see src/app/script.h)\n"
-    "  --bot                 let the simple player fight (headless)\n"
-    "  --level N             start the level scene straight at level N (1-20)\n"
-    "  --fighter I           with --level: play fighter I (0-2)\n"
-    "  --seed N              seed of the one random generator (default 1)\n"
-    "  --dt S                fixed frame duration of headless runs (default 1/60)\n"
-    "  --frames N            stop after N frames\n"
-    "  --data-dir DIR        where saved progress, settings and the log live\n"
-    "  --assets DIR          where the data files live (default: the source tree's assets/)\n"
-    "  --config-url URL      remote configuration endpoint (none by default: offline)\n"
-    "  --record FILE         write the input this run received as a replayable script\n"
-    "  --screenshot FILE     windowed: write a PNG of the frame at --at seconds, then quit\n"
-    "  --at SECONDS          when to take the screenshot (default 3)\n"
-    "  --size WxH            window size (default 1280x720)\n"
-    "  --fullscreen          start in full screen\n"
-    "  --help, --version\n";
+const char* kHelp = "Street Rumble " RUMBLE_VERSION
+                    " - a 3D street brawler\n"
+                    "\n"
+                    "usage: rumble [options]\n"
+                    "  --headless            run without a window or sound device\n"
+                    "  --script FILE         feed a scenario script (headless; see src/app/script.h)\n"
+                    "  --bot                 let the simple player fight (headless)\n"
+                    "  --level N             start the level scene straight at level N (1-20)\n"
+                    "  --fighter I           with --level: play fighter I (0-2)\n"
+                    "  --seed N              seed of the one random generator (default 1)\n"
+                    "  --dt S                fixed frame duration of headless runs (default 1/60)\n"
+                    "  --frames N            stop after N frames\n"
+                    "  --data-dir DIR        where saved progress, settings and the log live\n"
+                    "  --assets DIR          where the data files live (default: the source tree's assets/)\n"
+                    "  --config-url URL      remote configuration endpoint (none by default: offline)\n"
+                    "  --record FILE         write the input this run received as a replayable script\n"
+                    "  --screenshot FILE     windowed: write a PNG of the frame at --at seconds, then quit\n"
+                    "  --at SECONDS          when to take the screenshot (default 3)\n"
+                    "  --size WxH            window size (default 1280x720)\n"
+                    "  --fullscreen          start in full screen\n"
+                    "  --help, --version\n";
 
 bool parseUnsigned(const char* s, std::uint64_t& out) {
   char* end = nullptr;
@@ -86,8 +85,8 @@ std::optional<int> parseArgs(int argc, char** argv, AppOptions& o) {
       o.bot = true;
     } else if (a == "--fullscreen") {
       o.fullscreen = true;
-    } else if (a == "--script" || a == "--record" || a == "--data-dir" || a == "--assets" || a == "--config-url" ||
-               a == "--screenshot") {
+    } else if (a == "--script" || a == "--record" || a == "--data-dir" || a == "--assets" ||
+               a == "--config-url" || a == "--screenshot") {
       const char* v = value("a value");
       if (!v) return 2;
       (a == "--script"       ? o.script
@@ -115,7 +114,8 @@ std::optional<int> parseArgs(int argc, char** argv, AppOptions& o) {
     } else if (a == "--size") {
       const char* v = value("WxH");
       int w = 0, h = 0;
-      if (!v || std::sscanf(v, "%dx%d", &w, &h) != 2 || w < 64 || h < 64 || w > 8192 || h > 8192) return bad(v);
+      if (!v || std::sscanf(v, "%dx%d", &w, &h) != 2 || w < 64 || h < 64 || w > 8192 || h > 8192)
+        return bad(v);
       o.width = w;
       o.height = h;
     } else {
@@ -144,7 +144,8 @@ int runApp(int argc, char** argv) {
   AppOptions options;
   if (auto code = parseArgs(argc, argv, options)) return *code;
   // A script runs headless unless a screenshot of it is wanted.
-  if (options.headless || (!options.script.empty() && options.screenshot.empty())) return runHeadless(options);
+  if (options.headless || (!options.script.empty() && options.screenshot.empty()))
+    return runHeadless(options);
   return runWindowed(options);
 }
 

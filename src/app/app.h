@@ -11,17 +11,17 @@ class World;
 struct AppOptions {
   bool headless = false;
   bool bot = false;
-  std::string script;        // scenario file (headless)
-  std::string record;        // write the input this run received as a replayable script
-  std::string dataDir;       // saved progress, settings and the log; SDL's preference path when empty
-  std::string assetDir;      // assets/ by default
-  std::string configUrl;     // remote configuration endpoint; none by default (offline)
+  std::string script;     // scenario file (headless)
+  std::string record;     // write the input this run received as a replayable script
+  std::string dataDir;    // saved progress, settings and the log; SDL's preference path when empty
+  std::string assetDir;   // assets/ by default
+  std::string configUrl;  // remote configuration endpoint; none by default (offline)
   std::uint64_t seed = 1;
-  double dt = 1.0 / 60.0;    // fixed frame duration of headless runs
+  double dt = 1.0 / 60.0;               // fixed frame duration of headless runs
   std::optional<std::uint64_t> frames;  // stop after this many frames
-  std::optional<int> level;  // start "GamePlay" straight at this level
+  std::optional<int> level;             // start "GamePlay" straight at this level
   std::optional<int> fighter;
-  std::string screenshot;    // windowed: write a PNG of the frame at `screenshotAt` seconds, then quit
+  std::string screenshot;  // windowed: write a PNG of the frame at `screenshotAt` seconds, then quit
   double screenshotAt = 3.0;
   int width = 1280, height = 720;
   bool fullscreen = false;

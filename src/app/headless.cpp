@@ -11,8 +11,8 @@
 #include "app/script.h"
 #include "content/scenes.h"
 #include "engine/audio/audio_system.h"
-#include "game/state/constants.h"
 #include "game/level/level_spawner.h"
+#include "game/state/constants.h"
 #include "game/state/game_data.h"
 #include "platform/log.h"
 #include "platform/services.h"
@@ -30,13 +30,11 @@ json sceneState(World& world) {
   j["frame"] = world.clock().frameCount();
   j["time"] = world.clock().time();
   j["timeScale"] = world.clock().timeScale();
-  j["match"] = {{"selectedLevel", Constants::selectedLevel},
-                {"selectedMission", Constants::selectedMission},
-                {"selectedCharacter", Constants::selectedCharacter},
-                {"totalEnemies", Constants::totalEnemies},
-                {"enemiesKilled", Constants::enemiesKilled},
-                {"isEscapeLevel", Constants::isEscapeLevel},
-                {"levelComplete", Constants::levelComplete}};
+  j["match"] = {
+      {"selectedLevel", Constants::selectedLevel},         {"selectedMission", Constants::selectedMission},
+      {"selectedCharacter", Constants::selectedCharacter}, {"totalEnemies", Constants::totalEnemies},
+      {"enemiesKilled", Constants::enemiesKilled},         {"isEscapeLevel", Constants::isEscapeLevel},
+      {"levelComplete", Constants::levelComplete}};
   KeyValueStore& s = Services::store();
   json saved = {{"TotalReward", GameData::GetRewardCoin()},
                 {"currentLevel", GameData::GetCurrentLevel()},
@@ -128,7 +126,9 @@ int runHeadless(const AppOptions& options) {
 
   ScriptRunner runner(world, script, options.dt);
   runner.onState = [&] { std::cout << sceneState(world).dump() << std::endl; };
-  runner.onPrint = [&](const std::string& path) { std::cout << describeObject(world, path).dump() << std::endl; };
+  runner.onPrint = [&](const std::string& path) {
+    std::cout << describeObject(world, path).dump() << std::endl;
+  };
   runner.onBot = [&](bool on) { botOn = on; };
   runner.onRecord = recordLine;
 

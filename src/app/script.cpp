@@ -16,10 +16,10 @@ struct CommandShape {
   const char* name;
   int minArgs, maxArgs;
 };
-constexpr CommandShape kCommands[] = {{"wait", 1, 1},  {"frames", 1, 1}, {"scene", 1, 1}, {"call", 1, 2},
-                              {"click", 1, 1}, {"input", 1, 1},  {"axis", 2, 2},  {"save", 2, 2},
-                              {"state", 0, 0}, {"print", 1, 1},  {"expect", 2, 3}, {"bot", 1, 1},
-                              {"quit", 0, 0}};
+constexpr CommandShape kCommands[] = {{"wait", 1, 1},  {"frames", 1, 1}, {"scene", 1, 1},  {"call", 1, 2},
+                                      {"click", 1, 1}, {"input", 1, 1},  {"axis", 2, 2},   {"save", 2, 2},
+                                      {"state", 0, 0}, {"print", 1, 1},  {"expect", 2, 3}, {"bot", 1, 1},
+                                      {"quit", 0, 0}};
 
 bool parseNumber(const std::string& s, double& out) {
   char* end = nullptr;
@@ -65,7 +65,8 @@ bool Script::parse(const std::string& text, Script& out, std::string* error) {
     if (line.command == "axis" && !parseNumber(line.args[1], d)) return fail("expected a number");
     if (line.command == "save" && (!parseNumber(line.args[1], d) || d != std::floor(d)))
       return fail("expected a whole number");
-    if (line.command == "bot" && line.args[0] != "on" && line.args[0] != "off") return fail("expected on or off");
+    if (line.command == "bot" && line.args[0] != "on" && line.args[0] != "off")
+      return fail("expected on or off");
     out.lines.push_back(std::move(line));
   }
   return true;
@@ -174,7 +175,8 @@ bool ScriptRunner::exec(const ScriptLine& line, const std::function<bool()>& ste
       found = comp;
       break;
     }
-    if (!found) return failed("no " + typePart + (objectName.empty() ? "" : " on " + objectName) + " in the scene");
+    if (!found)
+      return failed("no " + typePart + (objectName.empty() ? "" : " on " + objectName) + " in the scene");
     std::string err;
     if (!found->call(op, a.size() > 1 ? a[1] : std::string{}, &err)) return failed(err);
     return true;

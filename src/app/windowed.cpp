@@ -34,7 +34,8 @@ namespace {
 RenderQuality qualityFor(const Settings& s, bool softwareRenderer) {
   RenderQuality q;
   q.shadows = s.shadows(softwareRenderer);
-  // The low setting is for software rendering and slow phones: its picture is drawn at half size and stretched.
+  // The low setting is for software rendering and slow phones: its picture is drawn at half size and
+  // stretched.
   q.renderScale = s.renderScale(softwareRenderer);
   q.shadowMapSize = 1024;
   return q;
@@ -150,9 +151,13 @@ int runWindowed(const AppOptions& options) {
         if (e.type == SDL_QUIT) {
           return false;
         } else if (e.type == SDL_WINDOWEVENT) {
-          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) background(true);
-          else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) background(false);
-          else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) refreshScreen();
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            background(true);
+          else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+            background(false);
+          else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                   e.window.event == SDL_WINDOWEVENT_RESIZED)
+            refreshScreen();
         } else if (e.type == SDL_APP_WILLENTERBACKGROUND) {
           background(true);
         } else if (e.type == SDL_APP_DIDENTERFOREGROUND) {

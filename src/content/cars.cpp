@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "content/shapes.h"
 #include "content/car_parts.h"
+#include "content/shapes.h"
 #include "engine/physics/physics_system.h"
 #include "game/level/car_lift.h"
 #include "game/level/scene_helpers.h"

@@ -2,10 +2,10 @@
 // machine and, for opponents, a brawler mind, a navigation agent, an over-head bar and a map marker.
 #include <algorithm>
 
-#include "content/shapes.h"
 #include "content/car_parts.h"
 #include "content/fighter_roster.h"
 #include "content/level_parts.h"
+#include "content/shapes.h"
 #include "game/level/enemy_ai.h"
 #include "game/level/health_controller.h"
 #include "game/level/scene_helpers.h"
@@ -163,8 +163,7 @@ void buildFigure(GameObject& root, const Look& look) {
   } else if (look.hat == 2) {
     part(head, "Headband", MeshShape::Cylinder, {0.28f, 0.05f, 0.28f}, look.gloves, {0, 0.15f, 0});
   } else if (look.hat == 3) {
-    part(head, "Beanie", MeshShape::Sphere, {0.29f, 0.2f, 0.29f}, darker(look.pants, 0.8f),
-          {0, 0.2f, 0.01f});
+    part(head, "Beanie", MeshShape::Sphere, {0.29f, 0.2f, 0.29f}, darker(look.pants, 0.8f), {0, 0.2f, 0.01f});
   }
   GameObject& mouth = joint(head, "Mouth", {0, 0.0f, -0.14f});
   (void)mouth;

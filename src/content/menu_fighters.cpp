@@ -1,10 +1,10 @@
 // The fighter panel: one card per fighter, each both shop and choice, paged by a carousel.
 #include <string>
 
-#include "content/shapes.h"
 #include "content/fighter_roster.h"
 #include "content/frontend_widgets.h"
 #include "content/menu_parts.h"
+#include "content/shapes.h"
 #include "game/frontend/character_selection.h"
 
 namespace rumble::content::menu {

@@ -13,8 +13,8 @@ struct Row {
   Image* bar = nullptr;
 };
 
-constexpr float kRowLeft = -470;   // label column, from the box's centre
-constexpr float kControlX = 230;   // centre of the control column
+constexpr float kRowLeft = -470;  // label column, from the box's centre
+constexpr float kControlX = 230;  // centre of the control column
 
 void label(GameObject& box, const char* name, const char* text, float y) {
   makeText(box, name, text, UiLayout::at({0.5f, 0.5f}, {380, 80}, {kRowLeft + 190, y}), 44, palette::kText,
@@ -26,18 +26,18 @@ Row volumeRow(GameObject& box, SettingsPanel& panel, const char* name, const cha
               const char* downOp, const char* upOp) {
   Row r;
   label(box, (std::string(name) + "Label").c_str(), text, y);
-  GameObject& minus = makeButton(box, std::string(name) + "Down", "", UiLayout::at({0.5f, 0.5f}, {96, 96}, {kControlX - 250, y}),
-                                 palette::kCool);
+  GameObject& minus = makeButton(box, std::string(name) + "Down", "",
+                                 UiLayout::at({0.5f, 0.5f}, {96, 96}, {kControlX - 250, y}), palette::kCool);
   minus.getComponent<Image>()->icon = "arrow_left";
   minus.getComponent<Image>()->cornerRadius = 48;
   minus.getComponent<Button>()->bind(panel, downOp);
-  GameObject& plus = makeButton(box, std::string(name) + "Up", "", UiLayout::at({0.5f, 0.5f}, {96, 96}, {kControlX + 250, y}),
-                                palette::kCool);
+  GameObject& plus = makeButton(box, std::string(name) + "Up", "",
+                                UiLayout::at({0.5f, 0.5f}, {96, 96}, {kControlX + 250, y}), palette::kCool);
   plus.getComponent<Image>()->icon = "arrow_right";
   plus.getComponent<Image>()->cornerRadius = 48;
   plus.getComponent<Button>()->bind(panel, upOp);
-  GameObject& bar = makeBar(box, std::string(name) + "Bar", UiLayout::at({0.5f, 0.5f}, {360, 56}, {kControlX, y}),
-                            palette::kAccent);
+  GameObject& bar = makeBar(box, std::string(name) + "Bar",
+                            UiLayout::at({0.5f, 0.5f}, {360, 56}, {kControlX, y}), palette::kAccent);
   r.bar = bar.findChild("Fill")->getComponent<Image>();
   r.value = makeText(bar, "Value", "", UiLayout::fill(), 36, palette::kText).getComponent<Text>();
   r.minus = &minus;
@@ -45,10 +45,12 @@ Row volumeRow(GameObject& box, SettingsPanel& panel, const char* name, const cha
   return r;
 }
 
-Text* toggleRow(GameObject& box, SettingsPanel& panel, const char* name, const char* text, float y, const char* op) {
+Text* toggleRow(GameObject& box, SettingsPanel& panel, const char* name, const char* text, float y,
+                const char* op) {
   label(box, (std::string(name) + "Label").c_str(), text, y);
-  GameObject& b = makeButton(box, std::string(name) + "Btn", "", UiLayout::at({0.5f, 0.5f}, {596, 96}, {kControlX, y}),
-                             palette::kPanelLight, 40, palette::kText);
+  GameObject& b =
+      makeButton(box, std::string(name) + "Btn", "", UiLayout::at({0.5f, 0.5f}, {596, 96}, {kControlX, y}),
+                 palette::kPanelLight, 40, palette::kText);
   b.getComponent<Image>()->outline = {1, 1, 1, 0.25f};
   b.getComponent<Button>()->bind(panel, op);
   return makeText(b, "Label", "", UiLayout::fill(), 40, palette::kAccent).getComponent<Text>();
@@ -67,7 +69,8 @@ GameObject& addSettingsPanel(World& world) {
 
   GameObject& box = makePanel(root, "Box", UiLayout::at({0.5f, 0.5f}, {1180, 920}), palette::kPanel, 36);
   box.getComponent<Image>()->outline = {1, 1, 1, 0.12f};
-  makeText(box, "Title", "SETTINGS", UiLayout::at({0.5f, 0}, {800, 110}, {0, 40}, {0.5f, 0}), 72, palette::kAccent);
+  makeText(box, "Title", "SETTINGS", UiLayout::at({0.5f, 0}, {800, 110}, {0, 40}, {0.5f, 0}), 72,
+           palette::kAccent);
 
   // Five rows between the title and the DONE button, which sits clear below the last one.
   Row music = volumeRow(box, panel, "Music", "Music", -230, "MusicDown", "MusicUp");
@@ -80,8 +83,9 @@ GameObject& addSettingsPanel(World& world) {
   panel.qualityValue = toggleRow(box, panel, "Quality", "Quality", 115, "ToggleQuality");
   panel.frameCapValue = toggleRow(box, panel, "FrameCap", "Frame rate", 230, "ToggleFrameCap");
 
-  GameObject& done = makeButton(box, "DoneBtn", "DONE", UiLayout::at({0.5f, 1}, {360, 100}, {0, -36}, {0.5f, 1}),
-                                palette::kGo, 44, palette::kText);
+  GameObject& done =
+      makeButton(box, "DoneBtn", "DONE", UiLayout::at({0.5f, 1}, {360, 100}, {0, -36}, {0.5f, 1}),
+                 palette::kGo, 44, palette::kText);
   done.getComponent<Button>()->bind(panel, "Close");
 
   root.setActive(false);

@@ -5,9 +5,9 @@
 #include <functional>
 #include <string_view>
 
-#include "content/shapes.h"
 #include "content/car_parts.h"
 #include "content/level_parts.h"
+#include "content/shapes.h"
 #include "platform/assets.h"
 #include "platform/log.h"
 #include "platform/nav.h"

@@ -8,7 +8,8 @@ GameObject& makeCanvas(World& world, std::string name, int sortOrder) {
   return o;
 }
 
-GameObject& makePanel(GameObject& parent, std::string name, UiLayout layout, Color color, float cornerRadius) {
+GameObject& makePanel(GameObject& parent, std::string name, UiLayout layout, Color color,
+                      float cornerRadius) {
   GameObject& o = parent.world().createObject(std::move(name), &parent);
   auto& img = o.addComponent<Image>(color);
   img.layout = layout;
@@ -35,7 +36,10 @@ GameObject& makeButton(GameObject& parent, std::string name, std::string label, 
   img.outline = {0, 0, 0, 0.35f};
   auto& b = o.addComponent<Button>();
   b.layout = layout;
-  if (!label.empty()) makeText(o, "Label", std::move(label), UiLayout::fill(), fontSize, labelColor).getComponent<Text>()->shadow = false;
+  if (!label.empty())
+    makeText(o, "Label", std::move(label), UiLayout::fill(), fontSize, labelColor)
+        .getComponent<Text>()
+        ->shadow = false;
   return o;
 }
 

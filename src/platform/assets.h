@@ -30,12 +30,12 @@ class AssetNode {
   std::vector<std::string> keys() const;
 
   // Typed reads: a missing entry or a wrong type records an error (unless optional) and gives `fallback`.
-  float getFloat(float fallback = 0) const;          // finite numbers only
+  float getFloat(float fallback = 0) const;  // finite numbers only
   int getInt(int fallback = 0) const;
   bool getBool(bool fallback = false) const;
   std::string getString(std::string fallback = {}) const;
-  Vec3 getVec3(Vec3 fallback = {}) const;            // [x, y, z]
-  Quat getRotation(Quat fallback = {}) const;        // [x, y, z] Euler degrees, or [w, x, y, z]
+  Vec3 getVec3(Vec3 fallback = {}) const;      // [x, y, z]
+  Quat getRotation(Quat fallback = {}) const;  // [x, y, z] Euler degrees, or [w, x, y, z]
   // The entry's place in the file, e.g. "enemies[2].health".
   const std::string& where() const { return path_; }
   // Records a load error for this entry (for checks the reader makes itself).

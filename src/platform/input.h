@@ -19,9 +19,9 @@ class Input {
   float getAxis(std::string_view name) const;
 
   // Feeding side.
-  void pressButton(const std::string& name);    // down this frame and held
+  void pressButton(const std::string& name);  // down this frame and held
   void releaseButton(const std::string& name);
-  void tapButton(const std::string& name);      // down this frame, released at its end
+  void tapButton(const std::string& name);  // down this frame, released at its end
   void setAxis(const std::string& name, float value);
   // Called by the world at the end of each frame.
   void endFrame();

@@ -17,7 +17,7 @@ class TouchControls : public Component {
 class Joystick : public UiElement {
   RUMBLE_COMPONENT(Joystick)
  public:
-  Vec2 value{};        // current deflection, length at most 1
+  Vec2 value{};  // current deflection, length at most 1
   bool dragging = false;
 };
 

@@ -15,10 +15,10 @@ class MeshRenderer : public Component {
   MeshRenderer() = default;
   MeshRenderer(MeshShape s, Vec3 size, Color c) : shape(s), size(size), color(c) {}
   MeshShape shape = MeshShape::Box;
-  Vec3 size{1, 1, 1};   // full extents in the object's local space (before its scale)
-  Vec3 offset{};        // centre in the object's local space
+  Vec3 size{1, 1, 1};  // full extents in the object's local space (before its scale)
+  Vec3 offset{};       // centre in the object's local space
   Color color{0.8f, 0.8f, 0.8f, 1};
-  float emissive = 0;   // 0 lit normally, 1 glows at full colour (lamps, fire, windows)
+  float emissive = 0;  // 0 lit normally, 1 glows at full colour (lamps, fire, windows)
   bool castShadow = true;
   // A pattern painted on the shape's sides: "" plain, "windows" (buildings), "road", "bricks".
   std::string pattern;

@@ -65,7 +65,9 @@ struct WaitSeconds {
   void await_suspend(Routine::Handle h) const;
   void await_resume() const noexcept {}
 };
-inline WaitSeconds wait(float seconds) { return {seconds}; }
+inline WaitSeconds wait(float seconds) {
+  return {seconds};
+}
 
 // co_await nextFrame(): resume in the next frame's routine step, whatever the time scale.
 struct WaitFrame {
@@ -73,6 +75,8 @@ struct WaitFrame {
   void await_suspend(Routine::Handle h) const;
   void await_resume() const noexcept {}
 };
-inline WaitFrame nextFrame() { return {}; }
+inline WaitFrame nextFrame() {
+  return {};
+}
 
 }  // namespace rumble

@@ -36,8 +36,7 @@ class Ref {
   Ref(std::nullptr_t) {}
   Ref(T* target);  // defined below, once GameObject and Component are complete
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& o) : life_(o.life_), ptr_(o.ptr_) {}
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o) : life_(o.life_), ptr_(o.ptr_) {}
 
   T* get() const { return life_.expired() ? nullptr : ptr_; }
   T* operator->() const { return get(); }
@@ -89,8 +88,8 @@ class Reflect {
   }
   Reflect& op(std::string name, Routine (T::*fn)());
   template <class A>
-    requires(std::is_same_v<A, int> || std::is_same_v<A, float> || std::is_same_v<A, bool>)
-  Reflect& op(std::string name, void (T::*fn)(A)) {
+  requires(std::is_same_v<A, int> || std::is_same_v<A, float> ||
+           std::is_same_v<A, bool>) Reflect& op(std::string name, void (T::*fn)(A)) {
     info_.addOp(std::move(name), [fn](Component& c, std::string_view arg, std::string* err) {
       A value{};
       if (!detail::parseArg(arg, value)) {
@@ -117,7 +116,7 @@ class Reflect {
 template <class T>
 TypeInfo makeTypeInfo(const char* name) {
   TypeInfo info(name);
-  if constexpr (requires(Reflect<T>& r) { T::reflect(r); }) {
+  if constexpr (requires(Reflect<T> & r) { T::reflect(r); }) {
     Reflect<T> r(info);
     T::reflect(r);
   }
@@ -126,14 +125,16 @@ TypeInfo makeTypeInfo(const char* name) {
 
 // Every component class says RUMBLE_COMPONENT(ClassName) in its body; a static
 // `void reflect(Reflect<ClassName>&)` lists the operations callable by name.
-#define RUMBLE_COMPONENT(T)                                                            \
- public:                                                                               \
-  static const ::rumble::TypeInfo& staticType() {                                      \
-    static const ::rumble::TypeInfo info = ::rumble::makeTypeInfo<T>(#T);              \
-    return info;                                                                       \
-  }                                                                                    \
-  const ::rumble::TypeInfo& type() const override { return staticType(); }             \
-                                                                                       \
+#define RUMBLE_COMPONENT(T)                                               \
+ public:                                                                  \
+  static const ::rumble::TypeInfo& staticType() {                         \
+    static const ::rumble::TypeInfo info = ::rumble::makeTypeInfo<T>(#T); \
+    return info;                                                          \
+  }                                                                       \
+  const ::rumble::TypeInfo& type() const override {                       \
+    return staticType();                                                  \
+  }                                                                       \
+                                                                          \
  private:
 
 // ---------------------------------------------------------------------------------------------

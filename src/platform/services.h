@@ -76,7 +76,8 @@ class ConsentSdk {
     virtual ~Form() = default;
     virtual void show(std::function<void(const Error*)> onDismissed) = 0;
   };
-  virtual void requestConsentInfoUpdate(const RequestParameters& params, std::function<void(const Error*)> done) = 0;
+  virtual void requestConsentInfoUpdate(const RequestParameters& params,
+                                        std::function<void(const Error*)> done) = 0;
   virtual bool isConsentFormAvailable() const = 0;
   virtual void loadConsentForm(std::function<void(std::shared_ptr<Form>, const Error*)> done) = 0;
   virtual Status consentStatus() const = 0;

@@ -10,7 +10,9 @@ using Micros = std::int64_t;
 constexpr Micros toMicros(double seconds) {
   return static_cast<Micros>(seconds * 1e6 + (seconds >= 0 ? 0.5 : -0.5));
 }
-constexpr double toSeconds(Micros us) { return static_cast<double>(us) / 1e6; }
+constexpr double toSeconds(Micros us) {
+  return static_cast<double>(us) / 1e6;
+}
 
 class Clock {
  public:

@@ -31,7 +31,9 @@ struct UiLayout {
   static UiLayout at(Vec2 anchor, Vec2 size, Vec2 offset = {}, Vec2 pivot = {0.5f, 0.5f}) {
     return {anchor, anchor, pivot, offset, size};
   }
-  static UiLayout fill(Vec2 inset = {}) { return {{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {-2 * inset.x, -2 * inset.y}}; }
+  static UiLayout fill(Vec2 inset = {}) {
+    return {{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {-2 * inset.x, -2 * inset.y}};
+  }
 };
 
 // The root of a screen's UI. Canvas units scale with the screen from a reference of 1920 x 1080: by
@@ -85,9 +87,9 @@ class Image : public UiElement {
   float fill() const { return fill_; }
   void setFill(float f);
   FillMethod fillMethod = FillMethod::Horizontal;
-  bool filled = false;  // draws only the `fill` part
+  bool filled = false;     // draws only the `fill` part
   float cornerRadius = 0;  // canvas units
-  std::string icon;  // optional built-in glyph drawn on top ("pause", "fist", "lock", "star", ...)
+  std::string icon;        // optional built-in glyph drawn on top ("pause", "fist", "lock", "star", ...)
   Color iconColor{1, 1, 1, 1};
   Color outline{0, 0, 0, 0};
 

@@ -51,7 +51,7 @@ struct AsyncLoad {
 
 struct WorldConfig {
   std::uint64_t seed = 1;
-  double fixedStep = 0.02;  // physics step, seconds of game time
+  double fixedStep = 0.02;           // physics step, seconds of game time
   bool physicsStepPerFrame = false;  // one physics step of the frame's game time instead (benchmarks)
 };
 
@@ -150,7 +150,9 @@ class World {
   friend class Component;
 
   void registerComponent(Component* c);
-  static bool createdBefore(const Component* a, const Component* b) { return a->worldIndex_ < b->worldIndex_; }
+  static bool createdBefore(const Component* a, const Component* b) {
+    return a->worldIndex_ < b->worldIndex_;
+  }
   template <class T, class F>
   void forEachTypeList(F&& f) const {
     for (auto& [type, list] : byType_)

@@ -37,8 +37,8 @@ TEST(Runner, ABadLineStopsTheRunWithItsNumber) {
 
 TEST(Runner, WaitCountsFramesAndSavedValuesSurviveARestart) {
   TempDir d;
-  auto r = runScenario("wait 0.5\nstate\nsave TotalReward 250\nexpect saved TotalReward 250\nquit\n", {"--dt", "0.05"},
-                       d.str());
+  auto r = runScenario("wait 0.5\nstate\nsave TotalReward 250\nexpect saved TotalReward 250\nquit\n",
+                       {"--dt", "0.05"}, d.str());
   ASSERT_EQ(r.exitCode, 0) << r.log;
   auto lines = r.stateLines();
   ASSERT_EQ(lines.size(), 1u);

@@ -22,11 +22,17 @@ std::string& assetRoot() {
   static std::string root = RUMBLE_DEFAULT_ASSET_DIR;
   return root;
 }
-const json& J(const void* v) { return *static_cast<const json*>(v); }
+const json& J(const void* v) {
+  return *static_cast<const json*>(v);
+}
 }  // namespace
 
-void Assets::setRoot(std::string dir) { assetRoot() = std::move(dir); }
-const std::string& Assets::root() { return assetRoot(); }
+void Assets::setRoot(std::string dir) {
+  assetRoot() = std::move(dir);
+}
+const std::string& Assets::root() {
+  return assetRoot();
+}
 
 std::shared_ptr<AssetDoc> Assets::parse(std::string_view text, std::string name) {
   std::shared_ptr<AssetDoc> doc(new AssetDoc());
@@ -58,20 +64,36 @@ std::shared_ptr<AssetDoc> Assets::load(std::string_view path) {
   return parse(ss.str(), file);
 }
 
-AssetNode AssetDoc::root() { return AssetNode(shared_from_this(), &impl_->value, ""); }
+AssetNode AssetDoc::root() {
+  return AssetNode(shared_from_this(), &impl_->value, "");
+}
 
 void AssetDoc::addError(const std::string& where, std::string_view what) {
   std::string line = file_ + ": " + (where.empty() ? std::string("(top)") : where) + ": " + std::string(what);
   errors_.push_back(line);
 }
 
-bool AssetNode::exists() const { return value_ != nullptr; }
-bool AssetNode::isObject() const { return value_ && J(value_).is_object(); }
-bool AssetNode::isArray() const { return value_ && J(value_).is_array(); }
-bool AssetNode::isNumber() const { return value_ && J(value_).is_number(); }
-bool AssetNode::isString() const { return value_ && J(value_).is_string(); }
-bool AssetNode::isBool() const { return value_ && J(value_).is_boolean(); }
-std::size_t AssetNode::size() const { return isArray() ? J(value_).size() : 0; }
+bool AssetNode::exists() const {
+  return value_ != nullptr;
+}
+bool AssetNode::isObject() const {
+  return value_ && J(value_).is_object();
+}
+bool AssetNode::isArray() const {
+  return value_ && J(value_).is_array();
+}
+bool AssetNode::isNumber() const {
+  return value_ && J(value_).is_number();
+}
+bool AssetNode::isString() const {
+  return value_ && J(value_).is_string();
+}
+bool AssetNode::isBool() const {
+  return value_ && J(value_).is_boolean();
+}
+std::size_t AssetNode::size() const {
+  return isArray() ? J(value_).size() : 0;
+}
 
 AssetNode AssetNode::operator[](std::size_t index) const {
   std::string p = path_ + "[" + std::to_string(index) + "]";
@@ -87,7 +109,9 @@ AssetNode AssetNode::operator[](std::string_view key) const {
   return AssetNode(doc_, &*it, p);
 }
 
-bool AssetNode::has(std::string_view key) const { return isObject() && J(value_).contains(key); }
+bool AssetNode::has(std::string_view key) const {
+  return isObject() && J(value_).contains(key);
+}
 
 std::vector<std::string> AssetNode::keys() const {
   std::vector<std::string> out;

@@ -10,7 +10,9 @@ void AudioSource::play() {
   startedAt_ = world().clock().realTime();
 }
 
-void AudioSource::stop() { playing_ = false; }
+void AudioSource::stop() {
+  playing_ = false;
+}
 
 bool AudioSource::isPlaying() const {
   if (!playing_) return false;
@@ -23,6 +25,8 @@ void AudioSource::awake() {
   if (playOnAwake) play();
 }
 
-void AudioSource::onDisable() { playing_ = false; }
+void AudioSource::onDisable() {
+  playing_ = false;
+}
 
 }  // namespace rumble

@@ -24,9 +24,12 @@ LogState& state() {
 namespace log {
 char levelLetter(LogLevel level) {
   switch (level) {
-    case LogLevel::Error: return 'E';
-    case LogLevel::Warning: return 'W';
-    case LogLevel::Info: return 'I';
+    case LogLevel::Error:
+      return 'E';
+    case LogLevel::Warning:
+      return 'W';
+    case LogLevel::Info:
+      return 'I';
   }
   return '?';
 }
@@ -73,8 +76,14 @@ void logLine(LogLevel level, std::string_view text) {
   for (auto& [id, sink] : s.sinks) sink(level, line);
 }
 
-void logError(std::string_view text) { logLine(LogLevel::Error, text); }
-void logWarning(std::string_view text) { logLine(LogLevel::Warning, text); }
-void logInfo(std::string_view text) { logLine(LogLevel::Info, text); }
+void logError(std::string_view text) {
+  logLine(LogLevel::Error, text);
+}
+void logWarning(std::string_view text) {
+  logLine(LogLevel::Warning, text);
+}
+void logInfo(std::string_view text) {
+  logLine(LogLevel::Info, text);
+}
 
 }  // namespace rumble

@@ -46,8 +46,12 @@ bool parseArg(std::string_view text, bool& out) {
 Component::Component() : life_(std::make_shared<int>(0)) {}
 Component::~Component() = default;
 
-World& Component::world() const { return object_->world(); }
-float Component::deltaTime() const { return object_->world().clock().deltaTime(); }
+World& Component::world() const {
+  return object_->world();
+}
+float Component::deltaTime() const {
+  return object_->world().clock().deltaTime();
+}
 
 bool Component::isActiveAndEnabled() const {
   return enabled_ && !destroyed_ && object_ && object_->activeInHierarchy();
@@ -71,7 +75,8 @@ void Component::invoke(std::string_view operation, float seconds) {
     return;
   }
   Scheduler& s = world().scheduler();
-  s.callAt(s.now() + toMicros(seconds > 0 ? seconds : 0), [this, op] { (*op)(*this, {}, nullptr); }, life_);
+  s.callAt(
+      s.now() + toMicros(seconds > 0 ? seconds : 0), [this, op] { (*op)(*this, {}, nullptr); }, life_);
 }
 
 bool Component::call(std::string_view operation, std::string_view arg, std::string* error) {
@@ -205,7 +210,8 @@ void GameObject::setParent(GameObject* parent, bool keepWorldPosition) {
     setPosition(wp);
     setRotation(wr);
     Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
-    localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z};
+    localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                   ps.z != 0 ? ws.z / ps.z : ws.z};
   }
   markTransformChanged();
   refreshActive();

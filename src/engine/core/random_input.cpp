@@ -27,7 +27,9 @@ void Input::pressButton(const std::string& name) {
   held_.insert(name);
 }
 
-void Input::releaseButton(const std::string& name) { held_.erase(name); }
+void Input::releaseButton(const std::string& name) {
+  held_.erase(name);
+}
 
 void Input::tapButton(const std::string& name) {
   down_.insert(name);
@@ -35,7 +37,9 @@ void Input::tapButton(const std::string& name) {
   tapped_.insert(name);
 }
 
-void Input::setAxis(const std::string& name, float value) { axes_[name] = value; }
+void Input::setAxis(const std::string& name, float value) {
+  axes_[name] = value;
+}
 
 void Input::endFrame() {
   down_.clear();

@@ -4,7 +4,9 @@
 
 namespace rumble {
 
-Scheduler::~Scheduler() { clear(); }
+Scheduler::~Scheduler() {
+  clear();
+}
 
 void Scheduler::clear() {
   auto entries = std::move(heap_);

@@ -31,13 +31,11 @@ class Scheduler {
   struct Entry {
     Micros due;
     std::uint64_t seq;
-    Routine::Handle handle;  // a routine, or
+    Routine::Handle handle;    // a routine, or
     std::function<void()> fn;  // a delayed call
     std::weak_ptr<void> owner;
   };
-  static bool later(const Entry& a, const Entry& b) {
-    return a.due != b.due ? a.due > b.due : a.seq > b.seq;
-  }
+  static bool later(const Entry& a, const Entry& b) { return a.due != b.due ? a.due > b.due : a.seq > b.seq; }
   void push(Entry e);
   void resume(Routine::Handle h);
 

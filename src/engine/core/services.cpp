@@ -101,7 +101,9 @@ class OfflineApp final : public AppServices {
   std::string storeHost() const override { return "https://play.google.com"; }
   void quit() override { quit_ = true; }
   bool quitRequested() const override { return quit_; }
-  std::shared_ptr<Download> downloadPicture(const std::string&) override { return std::make_shared<FailedDownload>(); }
+  std::shared_ptr<Download> downloadPicture(const std::string&) override {
+    return std::make_shared<FailedDownload>();
+  }
   bool quit_ = false;
 };
 
@@ -132,19 +134,43 @@ Registry& reg() {
 
 }  // namespace
 
-KeyValueStore& Services::store() { return *reg().store; }
-Leaderboard& Services::leaderboard() { return *reg().leaderboard; }
-RemoteConfig& Services::remoteConfig() { return *reg().remote; }
-AdsKit& Services::ads() { return *reg().ads; }
-ConsentSdk& Services::consent() { return *reg().consent; }
-AppServices& Services::app() { return *reg().app; }
+KeyValueStore& Services::store() {
+  return *reg().store;
+}
+Leaderboard& Services::leaderboard() {
+  return *reg().leaderboard;
+}
+RemoteConfig& Services::remoteConfig() {
+  return *reg().remote;
+}
+AdsKit& Services::ads() {
+  return *reg().ads;
+}
+ConsentSdk& Services::consent() {
+  return *reg().consent;
+}
+AppServices& Services::app() {
+  return *reg().app;
+}
 
-void Services::setStore(std::shared_ptr<KeyValueStore> s) { reg().store = std::move(s); }
-void Services::setLeaderboard(std::shared_ptr<Leaderboard> s) { reg().leaderboard = std::move(s); }
-void Services::setRemoteConfig(std::shared_ptr<RemoteConfig> s) { reg().remote = std::move(s); }
-void Services::setAds(std::shared_ptr<AdsKit> s) { reg().ads = std::move(s); }
-void Services::setConsent(std::shared_ptr<ConsentSdk> s) { reg().consent = std::move(s); }
-void Services::setApp(std::shared_ptr<AppServices> s) { reg().app = std::move(s); }
+void Services::setStore(std::shared_ptr<KeyValueStore> s) {
+  reg().store = std::move(s);
+}
+void Services::setLeaderboard(std::shared_ptr<Leaderboard> s) {
+  reg().leaderboard = std::move(s);
+}
+void Services::setRemoteConfig(std::shared_ptr<RemoteConfig> s) {
+  reg().remote = std::move(s);
+}
+void Services::setAds(std::shared_ptr<AdsKit> s) {
+  reg().ads = std::move(s);
+}
+void Services::setConsent(std::shared_ptr<ConsentSdk> s) {
+  reg().consent = std::move(s);
+}
+void Services::setApp(std::shared_ptr<AppServices> s) {
+  reg().app = std::move(s);
+}
 
 void Services::post(std::function<void()> fn) {
   std::lock_guard lock(reg().postMu);

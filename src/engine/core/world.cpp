@@ -117,7 +117,8 @@ void World::componentEnabledChanged(Component& c) {
 
 GameObject* World::instantiate(const Template& tpl, Vec3 position, Quat rotation, GameObject* parent) {
   if (!tpl) {
-    logError("instantiate: template " + (tpl.name.empty() ? std::string("(unnamed)") : tpl.name) + " is empty");
+    logError("instantiate: template " + (tpl.name.empty() ? std::string("(unnamed)") : tpl.name) +
+             " is empty");
     return nullptr;
   }
   ++building_;
@@ -240,7 +241,9 @@ GameObject* World::find(std::string_view path) const {
 
 // --- scenes ----------------------------------------------------------------------------------
 
-void World::registerScene(std::string name, SceneBuilder builder) { scenes_[std::move(name)] = std::move(builder); }
+void World::registerScene(std::string name, SceneBuilder builder) {
+  scenes_[std::move(name)] = std::move(builder);
+}
 
 void World::loadScene(std::string_view name) {
   if (!hasScene(name)) {
@@ -293,14 +296,17 @@ void World::replaceScene(const std::string& name) {
 
 // --- the frame -------------------------------------------------------------------------------
 
-void World::addSystem(std::unique_ptr<System> system) { systems_.push_back(std::move(system)); }
+void World::addSystem(std::unique_ptr<System> system) {
+  systems_.push_back(std::move(system));
+}
 
 void World::runStarts() {
   if (pendingStart_.empty()) return;
   auto batch = std::move(pendingStart_);
   pendingStart_.clear();
   // Starts come in creation order, whatever order the load-time work queued them in.
-  std::sort(batch.begin(), batch.end(), [](Component* a, Component* b) { return a->worldIndex_ < b->worldIndex_; });
+  std::sort(batch.begin(), batch.end(),
+            [](Component* a, Component* b) { return a->worldIndex_ < b->worldIndex_; });
   for (auto* c : batch) {
     if (!c || c->destroyed_ || c->started_) continue;
     if (c->isActiveAndEnabled()) {

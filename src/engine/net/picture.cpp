@@ -67,7 +67,8 @@ std::shared_ptr<Picture> placeholderPicture() {
   pic->rgba.resize(static_cast<std::size_t>(kSide) * kSide * 4);
   for (int y = 0; y < kSide; ++y)
     for (int x = 0; x < kSide; ++x) {
-      const float u = (static_cast<float>(x) + 0.5f) / kSide * 2 - 1, v = 1 - (static_cast<float>(y) + 0.5f) / kSide * 2;
+      const float u = (static_cast<float>(x) + 0.5f) / kSide * 2 - 1,
+                  v = 1 - (static_cast<float>(y) + 0.5f) / kSide * 2;
       const float ax = std::fabs(u), ay = std::fabs(v);
       const bool frame = ax < 0.62f && ay < 0.5f && (ax > 0.54f || ay > 0.42f);
       const bool inside = ax <= 0.54f && ay <= 0.42f;

@@ -7,10 +7,14 @@
 
 namespace rumble {
 
-PhysicsHooks* physicsHooks(World& world) { return world.system<PhysicsHooks>(); }
+PhysicsHooks* physicsHooks(World& world) {
+  return world.system<PhysicsHooks>();
+}
 
 namespace {
-bool finite(float v) { return std::isfinite(v); }
+bool finite(float v) {
+  return std::isfinite(v);
+}
 }  // namespace
 
 void Collider::changed() {
@@ -33,8 +37,12 @@ void Collider::setLayer(unsigned layer, unsigned mask) {
   mask_ = mask;
   changed();
 }
-void Collider::onEnable() { changed(); }
-void Collider::onDisable() { changed(); }
+void Collider::onEnable() {
+  changed();
+}
+void Collider::onDisable() {
+  changed();
+}
 void Collider::onDestroy() {
   if (auto* h = physicsHooks(world())) h->colliderRemoved(*this);
 }
@@ -55,7 +63,8 @@ void BoxCollider::setSize(Vec3 s) {
   changed();
 }
 
-SphereCollider::SphereCollider(float radius, bool trigger) : Collider(ColliderShape::Sphere), radius_(radius) {
+SphereCollider::SphereCollider(float radius, bool trigger)
+    : Collider(ColliderShape::Sphere), radius_(radius) {
   if (!finite(radius) || radius < 0) {
     logError("sphere collider: refused a bad radius");
     radius_ = 0.5f;

@@ -111,7 +111,8 @@ const Glyph& Font::glyph(std::uint32_t cp) {
     }
     if (shelfY_ + h + 1 <= kAtlasSize) {
       for (int y = 0; y < h; ++y)
-        std::copy_n(sdf + y * w, w, atlas_.data() + static_cast<std::size_t>(shelfY_ + y) * kAtlasSize + shelfX_);
+        std::copy_n(sdf + y * w, w,
+                    atlas_.data() + static_cast<std::size_t>(shelfY_ + y) * kAtlasSize + shelfX_);
       const float inv = 1.0f / kAtlasSize;
       g.u0 = static_cast<float>(shelfX_) * inv;
       g.v0 = static_cast<float>(shelfY_) * inv;
@@ -143,7 +144,10 @@ TextLayout Font::layout(std::string_view text, float pixelSize, Rect rect, TextA
 
   auto advanceOf = [&](std::uint32_t a, std::uint32_t b) {
     float adv = glyph(a).advance;
-    if (b) adv += static_cast<float>(stbtt_GetCodepointKernAdvance(&info, static_cast<int>(a), static_cast<int>(b))) * scale_;
+    if (b)
+      adv +=
+          static_cast<float>(stbtt_GetCodepointKernAdvance(&info, static_cast<int>(a), static_cast<int>(b))) *
+          scale_;
     return adv;
   };
   // Splits into lines at newlines and, when `maxWidth` > 0, at spaces; widths are at the base size.
@@ -213,11 +217,14 @@ TextLayout Font::layout(std::string_view text, float pixelSize, Rect rect, TextA
       width -= glyph(' ').advance;
     }
     float w = width * k;
-    float x = align == TextAlign::Left ? rect.x : align == TextAlign::Right ? rect.x + rect.w - w : rect.x + (rect.w - w) * 0.5f;
+    float x = align == TextAlign::Left    ? rect.x
+              : align == TextAlign::Right ? rect.x + rect.w - w
+                                          : rect.x + (rect.w - w) * 0.5f;
     for (std::size_t i = line.begin; i < end; ++i) {
       const Glyph& g = glyph(cps[i]);
       if (g.visible) {
-        GlyphQuad q{{x + g.x0 * k, y + g.y0 * k, (g.x1 - g.x0) * k, (g.y1 - g.y0) * k}, g.u0, g.v0, g.u1, g.v1};
+        GlyphQuad q{
+            {x + g.x0 * k, y + g.y0 * k, (g.x1 - g.x0) * k, (g.y1 - g.y0) * k}, g.u0, g.v0, g.u1, g.v1};
         out.quads.push_back(q);
         // Ink bounds leave out the distance field's padding.
         float pad = kPad * k;

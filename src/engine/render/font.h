@@ -29,8 +29,8 @@ struct GlyphQuad {
 
 struct TextLayout {
   std::vector<GlyphQuad> quads;
-  Rect bounds;           // the ink's extent
-  float pixelSize = 0;   // after any shrinking to fit
+  Rect bounds;          // the ink's extent
+  float pixelSize = 0;  // after any shrinking to fit
 };
 
 class Font {

@@ -13,19 +13,23 @@ bool gEs = false;
 }
 
 bool load(std::string* missing) {
-#define RUMBLE_GL_LOAD(name, upper)                                                          \
-  name = reinterpret_cast<PFNGL##upper##PROC>(SDL_GL_GetProcAddress("gl" #name));            \
-  if (!name) {                                                                               \
-    if (missing) *missing = "gl" #name;                                                      \
-    return false;                                                                            \
+#define RUMBLE_GL_LOAD(name, upper)                                               \
+  name = reinterpret_cast<PFNGL##upper##PROC>(SDL_GL_GetProcAddress("gl" #name)); \
+  if (!name) {                                                                    \
+    if (missing) *missing = "gl" #name;                                           \
+    return false;                                                                 \
   }
   RUMBLE_GL_FUNCTIONS(RUMBLE_GL_LOAD)
 #undef RUMBLE_GL_LOAD
   return true;
 }
 
-bool isEs() { return gEs; }
-void setEs(bool es) { gEs = es; }
+bool isEs() {
+  return gEs;
+}
+void setEs(bool es) {
+  gEs = es;
+}
 
 const char* shaderHeader() {
   return gEs ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n"

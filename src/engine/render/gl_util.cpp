@@ -32,7 +32,8 @@ Program::~Program() {
   if (id_) DeleteProgram(id_);
 }
 
-bool Program::build(const char* name, const char* vertexBody, const char* fragmentBody, const std::string& defines) {
+bool Program::build(const char* name, const char* vertexBody, const char* fragmentBody,
+                    const std::string& defines) {
   GLuint vs = compile(GL_VERTEX_SHADER, name, vertexBody, defines);
   GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, name, fragmentBody, defines) : 0;
   if (!vs || !fs) {

@@ -16,7 +16,8 @@ class Program {
 
   // Compiles both stages (the context's version line is put in front, then `defines`, which lets one body
   // give several specialised programs). False with one error line on failure.
-  bool build(const char* name, const char* vertexBody, const char* fragmentBody, const std::string& defines = "");
+  bool build(const char* name, const char* vertexBody, const char* fragmentBody,
+             const std::string& defines = "");
   void use() const { UseProgram(id_); }
   GLint uniform(const char* name);
   GLuint id() const { return id_; }
@@ -31,19 +32,27 @@ class Program {
 struct Buffer {
   GLuint id = 0;
   Buffer() = default;
-  ~Buffer() { if (id) DeleteBuffers(1, &id); }
+  ~Buffer() {
+    if (id) DeleteBuffers(1, &id);
+  }
   Buffer(const Buffer&) = delete;
   Buffer& operator=(const Buffer&) = delete;
-  void create() { if (!id) GenBuffers(1, &id); }
+  void create() {
+    if (!id) GenBuffers(1, &id);
+  }
 };
 
 struct VertexArray {
   GLuint id = 0;
   VertexArray() = default;
-  ~VertexArray() { if (id) DeleteVertexArrays(1, &id); }
+  ~VertexArray() {
+    if (id) DeleteVertexArrays(1, &id);
+  }
   VertexArray(const VertexArray&) = delete;
   VertexArray& operator=(const VertexArray&) = delete;
-  void create() { if (!id) GenVertexArrays(1, &id); }
+  void create() {
+    if (!id) GenVertexArrays(1, &id);
+  }
 };
 
 // Filtering of the bound 2D texture (GL_LINEAR or GL_NEAREST, both ways), clamped to its edge.
@@ -57,11 +66,20 @@ struct Texture {
   Texture& operator=(const Texture&) = delete;
   Texture(Texture&& o) noexcept : id(o.id) { o.id = 0; }
   Texture& operator=(Texture&& o) noexcept {
-    if (this != &o) { reset(); id = o.id; o.id = 0; }
+    if (this != &o) {
+      reset();
+      id = o.id;
+      o.id = 0;
+    }
     return *this;
   }
-  void create() { if (!id) GenTextures(1, &id); }
-  void reset() { if (id) DeleteTextures(1, &id); id = 0; }
+  void create() {
+    if (!id) GenTextures(1, &id);
+  }
+  void reset() {
+    if (id) DeleteTextures(1, &id);
+    id = 0;
+  }
 };
 
 }  // namespace rumble::gl

@@ -9,7 +9,9 @@ namespace {
 void add(MeshData& m, Vec3 p, Vec3 n, float side = 0) {
   m.vertices.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, side});
 }
-std::uint16_t base(const MeshData& m) { return static_cast<std::uint16_t>(m.vertices.size()); }
+std::uint16_t base(const MeshData& m) {
+  return static_cast<std::uint16_t>(m.vertices.size());
+}
 void quad(MeshData& m, std::uint16_t a) {
   for (int i : {0, 1, 2, 0, 2, 3}) m.indices.push_back(static_cast<std::uint16_t>(a + i));
 }
@@ -64,10 +66,12 @@ MeshData sphere(int segments, int rings, bool capsule) {
   const int stride = segments + 1;
   for (std::size_t row = 0; row + 1 < rowStart.size(); ++row) {
     for (int s = 0; s < segments; ++s) {
-      auto a = static_cast<std::uint16_t>(rowStart[row] + s), b = static_cast<std::uint16_t>(rowStart[row + 1] + s);
+      auto a = static_cast<std::uint16_t>(rowStart[row] + s),
+           b = static_cast<std::uint16_t>(rowStart[row + 1] + s);
       (void)stride;
-      m.indices.insert(m.indices.end(), {a, b, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + 1),
-                                         b, static_cast<std::uint16_t>(b + 1)});
+      m.indices.insert(m.indices.end(),
+                       {a, b, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + 1), b,
+                        static_cast<std::uint16_t>(b + 1)});
     }
   }
   return m;
@@ -140,13 +144,20 @@ MeshData wheel() {
 
 MeshData buildShape(MeshShape shape) {
   switch (shape) {
-    case MeshShape::Box: return box();
-    case MeshShape::Sphere: return sphere(10, 6, false);
-    case MeshShape::Capsule: return sphere(10, 6, true);
-    case MeshShape::Cylinder: return lathe(12, 0.5f, 0.5f);
-    case MeshShape::Plane: return plane();
-    case MeshShape::Cone: return lathe(16, 0.0f, 0.5f);
-    case MeshShape::Wheel: return wheel();
+    case MeshShape::Box:
+      return box();
+    case MeshShape::Sphere:
+      return sphere(10, 6, false);
+    case MeshShape::Capsule:
+      return sphere(10, 6, true);
+    case MeshShape::Cylinder:
+      return lathe(12, 0.5f, 0.5f);
+    case MeshShape::Plane:
+      return plane();
+    case MeshShape::Cone:
+      return lathe(16, 0.0f, 0.5f);
+    case MeshShape::Wheel:
+      return wheel();
   }
   return box();
 }

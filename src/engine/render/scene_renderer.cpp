@@ -33,8 +33,12 @@ int patternId(const std::string& name) {
   return 0;
 }
 
-Vec3 toVec(Color c) { return {c.r, c.g, c.b}; }
-Vec3 mixv(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+Vec3 toVec(Color c) {
+  return {c.r, c.g, c.b};
+}
+Vec3 mixv(Vec3 a, Vec3 b, float t) {
+  return a + (b - a) * t;
+}
 
 float hashf(std::uint32_t x) {
   x ^= x >> 16;
@@ -45,7 +49,9 @@ float hashf(std::uint32_t x) {
   return static_cast<float>(x & 0xffffff) / static_cast<float>(0x1000000);
 }
 
-void setVec3(gl::Program& p, const char* name, Vec3 v) { gl::Uniform3f(p.uniform(name), v.x, v.y, v.z); }
+void setVec3(gl::Program& p, const char* name, Vec3 v) {
+  gl::Uniform3f(p.uniform(name), v.x, v.y, v.z);
+}
 
 // The six planes (inward normal, distance) of what `m` (a view-projection) keeps on screen.
 struct Frustum {
@@ -109,7 +115,8 @@ SceneRenderer::~SceneRenderer() {
 bool SceneRenderer::init() {
   for (int p = 0; p < kPatternCount; ++p)
     for (int sh = 0; sh < 2; ++sh) {
-      std::string defines = "#define PATTERN " + std::to_string(p) + "\n#define SHADOWS " + std::to_string(sh) + "\n";
+      std::string defines =
+          "#define PATTERN " + std::to_string(p) + "\n#define SHADOWS " + std::to_string(sh) + "\n";
       if (!mesh_[p][sh].build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, defines)) return false;
     }
   if (!shadow_.build("shadow", shaders::kShadowVertex, shaders::kShadowFragment)) return false;
@@ -138,8 +145,9 @@ bool SceneRenderer::init() {
     gl::VertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                             reinterpret_cast<void*>(offsetof(MeshVertex, side)));
     gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo.id);
-    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
-                   data.indices.data(), GL_STATIC_DRAW);
+    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)), data.indices.data(),
+                   GL_STATIC_DRAW);
     m.indexCount = static_cast<GLsizei>(data.indices.size());
     gl::BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id);
     for (GLuint a = 3; a <= 10; ++a) {
@@ -173,7 +181,8 @@ bool SceneRenderer::init() {
   for (GLuint a = 1; a <= 2; ++a) {
     gl::EnableVertexAttribArray(a);
     gl::VertexAttribDivisor(a, 1);
-    gl::VertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>((a - 1) * 16));
+    gl::VertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                            reinterpret_cast<void*>((a - 1) * 16));
   }
   emptyVao_.create();
   gl::BindVertexArray(0);
@@ -203,16 +212,19 @@ void SceneRenderer::collectLights(World& world, Vec3 eye) {
       if (f.lengthSquared() > 1e-8f) sunDir_ = (-f).normalized();
       sunColor_ = toVec(l->color) * std::max(0.0f, l->intensity);
     } else {
-      points.push_back({l->gameObject().position(), std::max(0.1f, l->range), toVec(l->color) * l->intensity});
+      points.push_back(
+          {l->gameObject().position(), std::max(0.1f, l->range), toVec(l->color) * l->intensity});
     }
   }
   std::sort(points.begin(), points.end(), [&](const Point& a, const Point& b) {
-    return (a.pos - eye).lengthSquared() - a.range * a.range < (b.pos - eye).lengthSquared() - b.range * b.range;
+    return (a.pos - eye).lengthSquared() - a.range * a.range <
+           (b.pos - eye).lengthSquared() - b.range * b.range;
   });
   if (points.size() > kMaxPointLights) points.resize(kMaxPointLights);
   pointLights_.clear();
   for (const Point& p : points)
-    pointLights_.insert(pointLights_.end(), {p.pos.x, p.pos.y, p.pos.z, p.range, p.color.x, p.color.y, p.color.z, 1});
+    pointLights_.insert(pointLights_.end(),
+                        {p.pos.x, p.pos.y, p.pos.z, p.range, p.color.x, p.color.y, p.color.z, 1});
 }
 
 void SceneRenderer::collect(World& world, const ViewInfo& view, bool shadows) {
@@ -313,8 +325,11 @@ void SceneRenderer::collect(World& world, const ViewInfo& view, bool shadows) {
   }
   // Opaque groups first, the big flat ground planes last of them (everything else stands on them);
   // translucent ones after.
-  auto rank = [](const Group& g) { return g.translucent ? 2 : (g.shape == static_cast<int>(MeshShape::Plane) ? 1 : 0); };
-  std::stable_sort(groups_.begin(), groups_.end(), [&](const Group& a, const Group& b) { return rank(a) < rank(b); });
+  auto rank = [](const Group& g) {
+    return g.translucent ? 2 : (g.shape == static_cast<int>(MeshShape::Plane) ? 1 : 0);
+  };
+  std::stable_sort(groups_.begin(), groups_.end(),
+                   [&](const Group& a, const Group& b) { return rank(a) < rank(b); });
 
   gl::BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id);
   std::size_t bytes = instances_.size() * sizeof(Instance);
@@ -397,10 +412,14 @@ void SceneRenderer::bindInstances(std::size_t first) {
   std::size_t base = first * sizeof(Instance);
   for (GLuint i = 0; i < 4; ++i)
     gl::VertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + i * 16));
-  gl::VertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, color)));
-  gl::VertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, size)));
-  gl::VertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, scale)));
-  gl::VertexAttribPointer(10, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, small)));
+  gl::VertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(Instance, color)));
+  gl::VertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(Instance, size)));
+  gl::VertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(Instance, scale)));
+  gl::VertexAttribPointer(10, 1, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(Instance, small)));
 }
 
 gl::Program& SceneRenderer::meshProgram(int pattern) {
@@ -413,7 +432,8 @@ gl::Program& SceneRenderer::meshProgram(int pattern) {
   const ViewInfo& view = view_;
   gl::UniformMatrix4fv(prog.uniform("uViewProj"), 1, GL_FALSE, view.viewProj.m);
   // The sun's clip space to the shadow map's [0, 1] coordinates.
-  const Mat4 shadowMatrix = Mat4::trs({0.5f, 0.5f, 0.5f}, Quat::identity(), {0.5f, 0.5f, 0.5f}) * lightViewProj_;
+  const Mat4 shadowMatrix =
+      Mat4::trs({0.5f, 0.5f, 0.5f}, Quat::identity(), {0.5f, 0.5f, 0.5f}) * lightViewProj_;
   gl::UniformMatrix4fv(prog.uniform("uShadowMatrix"), 1, GL_FALSE, shadowMatrix.m);
   gl::Uniform2f(prog.uniform("uViewport"), static_cast<float>(targetW_), static_cast<float>(targetH_));
   setVec3(prog, "uSunDir", sunDir_);
@@ -493,7 +513,8 @@ void SceneRenderer::ensureShadowMap(int size) {
   shadowMap_.reset();
   shadowMap_.create();
   gl::BindTexture(GL_TEXTURE_2D, shadowMap_.id);
-  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
+                 nullptr);
   gl::setClampedFilter(GL_LINEAR);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
@@ -513,7 +534,8 @@ void SceneRenderer::ensureLightMap() {
   lightMap_.create();
   gl::BindTexture(GL_TEXTURE_2D, lightMap_.id);
   // Eight bits a channel: the software rasteriser filters those on its fast path.
-  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kLightMapSize, kLightMapSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kLightMapSize, kLightMapSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
   gl::setClampedFilter(GL_LINEAR);
   gl::BindFramebuffer(GL_FRAMEBUFFER, lightFbo_);
   gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, lightMap_.id, 0);
@@ -542,7 +564,8 @@ void SceneRenderer::lightMapPass(const ViewInfo& view, RenderStats& stats) {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < lights.size() / 8; ++i) {
     const float* l = &lights[i * 8];
-    if (l[0] + l[3] < x0 || l[0] - l[3] > x0 + kLightMapSpan || l[2] + l[3] < z0 || l[2] - l[3] > z0 + kLightMapSpan)
+    if (l[0] + l[3] < x0 || l[0] - l[3] > x0 + kLightMapSpan || l[2] + l[3] < z0 ||
+        l[2] - l[3] > z0 + kLightMapSpan)
       continue;
     std::copy(l, l + 8, &lights[kept * 8]);
     ++kept;
@@ -613,7 +636,8 @@ void SceneRenderer::shadowPass(int size, RenderStats& stats) {
   shadowsDrawn_ = true;
 }
 
-void SceneRenderer::render(World& world, int width, int height, const RenderQuality& quality, RenderStats& stats) {
+void SceneRenderer::render(World& world, int width, int height, const RenderQuality& quality,
+                           RenderStats& stats) {
   if (width <= 0 || height <= 0) return;
   float scale = std::clamp(quality.renderScale, 0.25f, 1.0f);
   int sw = std::max(1, static_cast<int>(std::lround(width * scale)));
@@ -638,7 +662,8 @@ void SceneRenderer::render(World& world, int width, int height, const RenderQual
     collect(world, view, quality.shadows);
     collectParticles(world, world.clock().time());
     for (const Group& g : groups_) stats.meshes += static_cast<int>(g.count - g.shadowOnly);
-    bool anyCaster = std::any_of(groups_.begin(), groups_.end(), [](const Group& g) { return g.shadowOnly + g.casters > 0; });
+    bool anyCaster = std::any_of(groups_.begin(), groups_.end(),
+                                 [](const Group& g) { return g.shadowOnly + g.casters > 0; });
     if (quality.shadows && anyCaster) shadowPass(shadowSize, stats);
     lightMapPass(view, stats);
   }
@@ -656,7 +681,8 @@ void SceneRenderer::render(World& world, int width, int height, const RenderQual
   Vec3 clear = toVec(view.clear);
   Vec3 horizon = mixv(clear, {1, 1, 1}, 0.28f);
   Vec3 zenith = clear * 0.72f;
-  Vec3 ground = horizon * 0.92f;  // below the horizon the sky matches the fog, so the ground's edge melts away
+  Vec3 ground =
+      horizon * 0.92f;  // below the horizon the sky matches the fog, so the ground's edge melts away
   horizon_ = horizon;
   skyLight_ = mixv(clear, {1, 1, 1}, 0.35f) * 0.55f;
 

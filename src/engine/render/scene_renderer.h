@@ -53,9 +53,9 @@ class SceneRenderer {
   struct Instance {
     float model[16];
     float color[4];
-    float size[4];    // extents, emissive
-    float scale[4];   // world scale, pattern
-    float small;      // 1 when it is small enough to take its rim light per vertex
+    float size[4];   // extents, emissive
+    float scale[4];  // world scale, pattern
+    float small;     // 1 when it is small enough to take its rim light per vertex
   };
   struct Group {
     int shape = 0;

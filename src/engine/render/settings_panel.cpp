@@ -16,21 +16,32 @@ Settings& detached() {
   static Settings s;
   return s;
 }
-std::string percent(float v) { return std::to_string(static_cast<int>(std::lround(v * 100))) + "%"; }
+std::string percent(float v) {
+  return std::to_string(static_cast<int>(std::lround(v * 100))) + "%";
+}
 }  // namespace
 
-void SettingsPanel::bind(Binding b) { binding() = std::move(b); }
-void SettingsPanel::unbind() { binding() = {}; }
-Settings& SettingsPanel::current() { return binding().settings ? *binding().settings : detached(); }
+void SettingsPanel::bind(Binding b) {
+  binding() = std::move(b);
+}
+void SettingsPanel::unbind() {
+  binding() = {};
+}
+Settings& SettingsPanel::current() {
+  return binding().settings ? *binding().settings : detached();
+}
 
-void SettingsPanel::update() { refresh(); }
+void SettingsPanel::update() {
+  refresh();
+}
 
 void SettingsPanel::refresh() {
   const Settings& s = current();
   if (Text* t = musicValue.get()) t->text = percent(s.musicVolume);
   if (Text* t = effectsValue.get()) t->text = percent(s.effectsVolume);
   if (Text* t = fullscreenValue.get()) t->text = s.fullscreen ? "ON" : "OFF";
-  if (Text* t = qualityValue.get()) t->text = s.quality == "high" ? "HIGH" : s.quality == "low" ? "LOW" : "AUTO";
+  if (Text* t = qualityValue.get())
+    t->text = s.quality == "high" ? "HIGH" : s.quality == "low" ? "LOW" : "AUTO";
   if (Text* t = frameCapValue.get()) t->text = std::to_string(s.frameCap) + " FPS";
   if (Image* i = musicBar.get()) i->setFill(s.musicVolume);
   if (Image* i = effectsBar.get()) i->setFill(s.effectsVolume);

@@ -20,7 +20,9 @@ constexpr int kIconRows = (kIconCount + kIconColumns - 1) / kIconColumns;
 constexpr float kIconBox = 1.1f;
 constexpr float kIconRange = 4.0f;
 
-Color mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color mul(Color a, Color b) {
+  return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 Rect shrink(Rect r, float f) {
   float dw = r.w * (1 - f), dh = r.h * (1 - f);
   return {r.x + dw * 0.5f, r.y + dh * 0.5f, r.w - dw, r.h - dh};
@@ -37,8 +39,8 @@ Rect safeInsetsFor(Vec2 screen) {
 }
 
 int iconId(const std::string& name) {
-  static const char* names[] = {"pause", "fist",       "kick",        "star", "lock",    "coin",
-                                "arrow_left", "arrow_right", "heart", "car", "special", "back", "picture"};
+  static const char* names[] = {"pause",       "fist",  "kick", "star",    "lock", "coin",   "arrow_left",
+                                "arrow_right", "heart", "car",  "special", "back", "picture"};
   for (int i = 0; i < kIconCount; ++i)
     if (name == names[i]) return i + 1;
   static std::set<std::string> warned;
@@ -105,7 +107,8 @@ bool UiRenderer::bakeIcons() {
 bool UiRenderer::init(const std::string& fontPath) {
   for (int m = 0; m < kModes; ++m) {
     gl::Program& prog = programs_[static_cast<std::size_t>(m)];
-    if (!prog.build("ui", shaders::kUiVertex, shaders::kUiFragment, "#define MODE " + std::to_string(m) + "\n"))
+    if (!prog.build("ui", shaders::kUiVertex, shaders::kUiFragment,
+                    "#define MODE " + std::to_string(m) + "\n"))
       return false;
     // Texture units and the icon atlas's scale never change.
     prog.use();
@@ -141,7 +144,8 @@ bool UiRenderer::init(const std::string& fontPath) {
                            static_cast<std::uint16_t>(b + 2), static_cast<std::uint16_t>(b + 3)});
   }
   gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_.id);
-  gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 2), idx.data(), GL_STATIC_DRAW);
+  gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 2), idx.data(),
+                 GL_STATIC_DRAW);
   gl::BindVertexArray(0);
 
   atlas_.create();
@@ -218,15 +222,16 @@ void UiRenderer::flush(RenderStats& stats) {
   gl::BindTexture(GL_TEXTURE_2D, boundPicture_ ? boundPicture_ : white_.id);
   gl::BindVertexArray(vao_.id);
   gl::BindBuffer(GL_ARRAY_BUFFER, vbo_.id);
-  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
-                 GL_STREAM_DRAW);
+  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+                 vertices_.data(), GL_STREAM_DRAW);
   // Runs of quads of one mode, in order, each with its own program.
   const std::size_t quads = vertices_.size() / 4;
   for (std::size_t first = 0; first < quads;) {
     const float mode = vertices_[first * 4].params[0];
     std::size_t end = first + 1;
     while (end < quads && vertices_[end * 4].params[0] == mode) ++end;
-    gl::Program& prog = programs_[static_cast<std::size_t>(std::clamp(static_cast<int>(mode), 0, kModes - 1))];
+    gl::Program& prog =
+        programs_[static_cast<std::size_t>(std::clamp(static_cast<int>(mode), 0, kModes - 1))];
     prog.use();
     gl::Uniform2f(prog.uniform("uScreen"), screen_.x, screen_.y);
     gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>((end - first) * 6), GL_UNSIGNED_SHORT,
@@ -312,7 +317,8 @@ void UiRenderer::icon(Rect r, float share, int id, Color color) {
   // kIconBox, its top edge (icon y up) at the larger v.
   const float tw = 1.0f / kIconColumns, th = 1.0f / static_cast<float>(kIconRows);
   const float lo = (kIconBox - 1) / (2 * kIconBox), hi = (kIconBox + 1) / (2 * kIconBox);
-  const float tx = static_cast<float>((id - 1) % kIconColumns), ty = static_cast<float>((id - 1) / kIconColumns);
+  const float tx = static_cast<float>((id - 1) % kIconColumns),
+              ty = static_cast<float>((id - 1) / kIconColumns);
   s.u0 = (tx + lo) * tw;
   s.u1 = (tx + hi) * tw;
   s.v0 = (ty + hi) * th;
@@ -439,7 +445,8 @@ void UiRenderer::drawMiniMap(MiniMap& map, World& world, Vec2 screen, Rect safe,
   }
 }
 
-void UiRenderer::drawTree(GameObject& o, World& world, Vec2 screen, Rect safe, float scale, RenderStats& stats) {
+void UiRenderer::drawTree(GameObject& o, World& world, Vec2 screen, Rect safe, float scale,
+                          RenderStats& stats) {
   if (!o.activeInHierarchy() || o.isDestroyed()) return;
   Button* button = o.getComponent<Button>();
   for (auto& comp : o.components()) {

@@ -113,7 +113,6 @@ void main() {
 }
 )";
 
-
 // Bakes the icons into their atlas: a square tile each, left to right and bottom to top, covering the
 // icon's box from -kIconBox to kIconBox units.
 inline constexpr const char* kIconBakeVertex = R"(

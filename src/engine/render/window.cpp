@@ -13,13 +13,16 @@ namespace {
 bool gContextCreated = false;
 }  // namespace
 
-extern "C" int __lsan_is_turned_off() { return gContextCreated ? 1 : 0; }
+extern "C" int __lsan_is_turned_off() {
+  return gContextCreated ? 1 : 0;
+}
 
 namespace rumble {
 
 namespace {
 SDL_GLContext tryContext(SDL_Window* w, bool es) {
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                      es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
   return SDL_GL_CreateContext(w);
@@ -31,7 +34,8 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* er
     if (error) *error = std::move(why);
     return nullptr;
   };
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(std::string("video: ") + SDL_GetError());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    return fail(std::string("video: ") + SDL_GetError());
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -95,7 +99,9 @@ void Window::setFullscreen(bool on) {
   fullscreen_ = on;
 }
 
-void Window::swap() { SDL_GL_SwapWindow(window_); }
+void Window::swap() {
+  SDL_GL_SwapWindow(window_);
+}
 
 namespace {
 std::string glString(GLenum e) {

@@ -88,9 +88,13 @@ void WindowInput::openControllers() {
   }
 }
 
-void WindowInput::queuePress(Button& button) { presses_.emplace_back(&button); }
+void WindowInput::queuePress(Button& button) {
+  presses_.emplace_back(&button);
+}
 
-void WindowInput::queueAction(const InputAction& action) { actions_.push_back(action); }
+void WindowInput::queueAction(const InputAction& action) {
+  actions_.push_back(action);
+}
 
 // --- events ----------------------------------------------------------------------------------
 
@@ -98,13 +102,15 @@ bool WindowInput::handleEvent(const SDL_Event& e, World& world) {
   switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which == SDL_TOUCH_MOUSEID) return true;  // the finger events carry it
-      pointerDown(world, kMousePointer, toPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
-                  true, e.button.button);
+      pointerDown(world, kMousePointer,
+                  toPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), true,
+                  e.button.button);
       return true;
     case SDL_MOUSEBUTTONUP:
       if (e.button.which == SDL_TOUCH_MOUSEID) return true;
       if (e.button.button == SDL_BUTTON_LEFT)
-        pointerUp(world, kMousePointer, toPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        pointerUp(world, kMousePointer,
+                  toPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
       return true;
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
@@ -116,9 +122,12 @@ bool WindowInput::handleEvent(const SDL_Event& e, World& world) {
     case SDL_FINGERUP: {
       Vec2 p{e.tfinger.x * pixels_.x, e.tfinger.y * pixels_.y};
       auto id = static_cast<std::int64_t>(e.tfinger.fingerId) & 0x7fffffffffffffffLL;
-      if (e.type == SDL_FINGERDOWN) pointerDown(world, id, p, false, 0);
-      else if (e.type == SDL_FINGERMOTION) pointerMove(id, p);
-      else pointerUp(world, id, p);
+      if (e.type == SDL_FINGERDOWN)
+        pointerDown(world, id, p, false, 0);
+      else if (e.type == SDL_FINGERMOTION)
+        pointerMove(id, p);
+      else
+        pointerUp(world, id, p);
       return true;
     }
     case SDL_KEYDOWN:
@@ -152,9 +161,12 @@ bool WindowInput::handleEvent(const SDL_Event& e, World& world) {
     case SDL_CONTROLLERAXISMOTION: {
       float v = static_cast<float>(e.caxis.value) / 32767.0f;
       v = std::clamp(v, -1.0f, 1.0f);
-      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) padStick_.x = v;
-      else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) padStick_.y = -v;  // pads report down as positive
-      else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT)
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+        padStick_.x = v;
+      else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+        padStick_.y = -v;  // pads report down as positive
+      else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT ||
+               e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT)
         padRun_ = v > 0.5f;
       return true;
     }
@@ -233,22 +245,52 @@ void WindowInput::dragStick(Joystick& stick, Vec2 p) {
 
 void WindowInput::keyChange(SDL_Keycode key, bool down, bool repeat) {
   switch (key) {
-    case SDLK_w: case SDLK_UP: up_ = down; return;
-    case SDLK_s: case SDLK_DOWN: down_ = down; return;
-    case SDLK_a: case SDLK_LEFT: left_ = down; return;
-    case SDLK_d: case SDLK_RIGHT: right_ = down; return;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: shift_ = down; return;
-    default: break;
+    case SDLK_w:
+    case SDLK_UP:
+      up_ = down;
+      return;
+    case SDLK_s:
+    case SDLK_DOWN:
+      down_ = down;
+      return;
+    case SDLK_a:
+    case SDLK_LEFT:
+      left_ = down;
+      return;
+    case SDLK_d:
+    case SDLK_RIGHT:
+      right_ = down;
+      return;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+      shift_ = down;
+      return;
+    default:
+      break;
   }
   const InputAction* a = nullptr;
   switch (key) {
-    case SDLK_j: a = &actions::kPunch; break;
-    case SDLK_k: a = &actions::kKick; break;
-    case SDLK_l: a = &actions::kSpecial; break;
-    case SDLK_e: a = &actions::kLift; break;
-    case SDLK_r: a = &actions::kThrow; break;
-    case SDLK_ESCAPE: case SDLK_p: a = &actions::kPause; break;
-    default: return;
+    case SDLK_j:
+      a = &actions::kPunch;
+      break;
+    case SDLK_k:
+      a = &actions::kKick;
+      break;
+    case SDLK_l:
+      a = &actions::kSpecial;
+      break;
+    case SDLK_e:
+      a = &actions::kLift;
+      break;
+    case SDLK_r:
+      a = &actions::kThrow;
+      break;
+    case SDLK_ESCAPE:
+    case SDLK_p:
+      a = &actions::kPause;
+      break;
+    default:
+      return;
   }
   if (down && !repeat) queueAction(*a);
   if (!down) releases_.push_back(a->button);
@@ -257,14 +299,27 @@ void WindowInput::keyChange(SDL_Keycode key, bool down, bool repeat) {
 void WindowInput::padButton(SDL_GameControllerButton b, bool down) {
   const InputAction* a = nullptr;
   switch (b) {
-    case SDL_CONTROLLER_BUTTON_A: a = &actions::kPunch; break;
-    case SDL_CONTROLLER_BUTTON_B: a = &actions::kKick; break;
-    case SDL_CONTROLLER_BUTTON_X: a = &actions::kSpecial; break;
-    case SDL_CONTROLLER_BUTTON_Y: a = &actions::kLift; break;  // lift, or throw while carrying (below)
-    case SDL_CONTROLLER_BUTTON_START: a = &actions::kPause; break;
+    case SDL_CONTROLLER_BUTTON_A:
+      a = &actions::kPunch;
+      break;
+    case SDL_CONTROLLER_BUTTON_B:
+      a = &actions::kKick;
+      break;
+    case SDL_CONTROLLER_BUTTON_X:
+      a = &actions::kSpecial;
+      break;
+    case SDL_CONTROLLER_BUTTON_Y:
+      a = &actions::kLift;
+      break;  // lift, or throw while carrying (below)
+    case SDL_CONTROLLER_BUTTON_START:
+      a = &actions::kPause;
+      break;
     case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: padRun_ = down; return;
-    default: return;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      padRun_ = down;
+      return;
+    default:
+      return;
   }
   if (down) {
     // One button both lifts and throws: the lift action stands for whichever of the two is offered.
@@ -340,8 +395,10 @@ void WindowInput::inputStep(World& world) {
 
   // Running: Shift or a pad's shoulder or trigger; a touch stick pushed to its rim runs by itself.
   bool runHeld = shift_ || padRun_;
-  if (runHeld) in.pressButton("Run");
-  else if (runHeldSent_) in.releaseButton("Run");
+  if (runHeld)
+    in.pressButton("Run");
+  else if (runHeldSent_)
+    in.releaseButton("Run");
   runHeldSent_ = runHeld;
   // A replay taps the button each frame it is held, which holds it for that frame.
   if (runHeld || (touchDragging_ && touchStick_.length() > kTouchRunAmount)) record("input Run");

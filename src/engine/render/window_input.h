@@ -67,8 +67,8 @@ class WindowInput : public System {
 
  private:
   struct Pointer {
-    Ref<Button> pressed;      // the button it went down on
-    Ref<Joystick> joystick;   // the stick it drags
+    Ref<Button> pressed;     // the button it went down on
+    Ref<Joystick> joystick;  // the stick it drags
     bool mouse = false;
   };
   Vec2 toPixels(float x, float y) const;

@@ -1,8 +1,9 @@
+#include "platform/ui.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "platform/log.h"
-#include "platform/ui.h"
 #include "platform/world.h"
 
 namespace rumble {
@@ -48,7 +49,8 @@ void Image::setFill(float f) {
 
 void Button::bind(Component& target, std::string operation, std::string argument) {
   if (!target.type().findOp(operation))
-    logError("button " + gameObject().name() + ": " + target.type().name() + " has no operation " + operation);
+    logError("button " + gameObject().name() + ": " + target.type().name() + " has no operation " +
+             operation);
   onClick = {Ref<Component>(&target), std::move(operation), std::move(argument), {}};
 }
 
@@ -61,7 +63,8 @@ bool Button::press() {
   }
   if (Component* t = onClick.target.get()) {
     std::string err;
-    if (!t->call(onClick.operation, onClick.argument, &err)) logError("button " + gameObject().name() + ": " + err);
+    if (!t->call(onClick.operation, onClick.argument, &err))
+      logError("button " + gameObject().name() + ": " + err);
     return true;
   }
   return true;  // a button with nothing bound still takes the press

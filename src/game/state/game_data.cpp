@@ -4,15 +4,23 @@
 
 namespace rumble {
 
-std::int32_t GameData::GetRewardCoin() { return Services::store().getInt(TotalReward, 100); }
-void GameData::SetRewardCoin(std::int32_t value) { Services::store().setInt(TotalReward, value); }
+std::int32_t GameData::GetRewardCoin() {
+  return Services::store().getInt(TotalReward, 100);
+}
+void GameData::SetRewardCoin(std::int32_t value) {
+  Services::store().setInt(TotalReward, value);
+}
 
-std::int32_t GameData::GetCurrentLevel() { return Services::store().getInt(currentLevel, 1); }
+std::int32_t GameData::GetCurrentLevel() {
+  return Services::store().getInt(currentLevel, 1);
+}
 void GameData::SetCurrentLevel(std::int32_t value) {
   if (value <= kLastLevel) Services::store().setInt(currentLevel, value);
 }
 
-std::int32_t GameData::GetCurrentMission() { return Services::store().getInt(currentMission, 1); }
+std::int32_t GameData::GetCurrentMission() {
+  return Services::store().getInt(currentMission, 1);
+}
 void GameData::SetCurrentMission(std::int32_t value) {
   if (value <= kLastMission) Services::store().setInt(currentMission, value);
 }

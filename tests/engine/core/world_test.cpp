@@ -1,11 +1,12 @@
 // The object model and the frame: lifecycle order, handles, scene changes, routines and delayed calls.
+#include "platform/world.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/log.h"
-#include "platform/world.h"
 
 namespace rumble {
 namespace {
@@ -71,8 +72,8 @@ TEST_F(WorldTest, LoadTimeOfTheWholeSceneRunsBeforeAnyStart) {
   });
   ASSERT_TRUE(w.loadSceneNow("Level"));
   // Load time in creation order; the copy wakes at creation, inside the spawner's awake.
-  EXPECT_EQ(events, (std::vector<std::string>{"a.awake", "a.enable", "spawner.awake", "copy.awake", "copy.enable",
-                                              "copyArm.awake", "copyArm.enable", "d.awake"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"a.awake", "a.enable", "spawner.awake", "copy.awake",
+                                              "copy.enable", "copyArm.awake", "copyArm.enable", "d.awake"}));
   events.clear();
   w.frame(kDt);
   EXPECT_EQ(events, (std::vector<std::string>{"a.start", "spawner.start", "copy.start", "copyArm.start"}));
@@ -278,7 +279,8 @@ TEST_F(WorldTest, LogLinesCarryGameTimeAndLevel) {
   logError("Punch button Pressed");
   logInfo("Score post Success");
   log::removeSink(id);
-  EXPECT_EQ(lines, (std::vector<std::string>{"[1.500] E Punch button Pressed", "[1.500] I Score post Success"}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"[1.500] E Punch button Pressed", "[1.500] I Score post Success"}));
 }
 
 }  // namespace

@@ -64,7 +64,8 @@ SDL_Event mouseEvent(Uint32 type, int x, int y) {
   return e;
 }
 
-// A windowed session's keys, axes and button clicks, recorded, replay headless to the same log, line for line.
+// A windowed session's keys, axes and button clicks, recorded, replay headless to the same log, line for
+// line.
 TEST(RecordReplay, TheReplayWritesTheSameLog) {
   const double dt = 1.0 / 60;
   std::stringstream script;

@@ -19,7 +19,9 @@ namespace rumble::testing {
 struct Pixels {
   int width = 0, height = 0;
   std::vector<std::uint8_t> rgba;
-  const std::uint8_t* at(int x, int y) const { return rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4; }
+  const std::uint8_t* at(int x, int y) const {
+    return rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4;
+  }
   float luma(int x, int y) const {
     const std::uint8_t* p = at(x, y);
     return (0.3f * p[0] + 0.59f * p[1] + 0.11f * p[2]) / 255.0f;
@@ -39,11 +41,14 @@ struct Pixels {
         }
     if (count) *count = n;
     if (n == 0) return {};
-    return {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0 + 1), static_cast<float>(y1 - y0 + 1)};
+    return {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0 + 1),
+            static_cast<float>(y1 - y0 + 1)};
   }
 };
 
-inline bool isWhite(const std::uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
+inline bool isWhite(const std::uint8_t* p) {
+  return p[0] > 200 && p[1] > 200 && p[2] > 200;
+}
 
 // Where a world point lands on a screen of `size` pixels, seen from the main camera.
 inline Vec2 project(World& world, Vec3 p, Vec2 size) {
@@ -80,7 +85,8 @@ class RenderTest : public ::testing::Test {
     window->swap();
     if (const char* dir = std::getenv("RUMBLE_RENDER_DUMP")) {
       std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-      for (char& c : name) if (c == '/') c = '_';
+      for (char& c : name)
+        if (c == '/') c = '_';
       writePng(std::string(dir) + "/" + name + ".png", p.width, p.height, p.rgba);
     }
     return p;
@@ -143,7 +149,8 @@ inline void buildStreet(World& world) {
   mesh(&car, "Body", MeshShape::Box, {0, 0.65f, 0}, {4.2f, 0.8f, 1.9f}, {0.85f, 0.15f, 0.12f});
   mesh(&car, "Cabin", MeshShape::Box, {-0.2f, 1.35f, 0}, {2.2f, 0.7f, 1.7f}, {0.2f, 0.3f, 0.4f});
   for (float x : {-1.4f, 1.4f})
-    for (float z : {-0.95f, 0.95f}) mesh(&car, "Wheel", MeshShape::Wheel, {x, 0.38f, z}, {0.3f, 0.76f, 0.76f}, {0.08f, 0.08f, 0.08f});
+    for (float z : {-0.95f, 0.95f})
+      mesh(&car, "Wheel", MeshShape::Wheel, {x, 0.38f, z}, {0.3f, 0.76f, 0.76f}, {0.08f, 0.08f, 0.08f});
   GameObject& fighter = world.createObject("Fighter");
   fighter.setPosition({-2, 0, 3});
   mesh(&fighter, "BodyC", MeshShape::Capsule, {0, 1.0f, 0}, {0.8f, 1.6f, 0.8f}, {0.2f, 0.45f, 0.9f});
@@ -151,7 +158,9 @@ inline void buildStreet(World& world) {
   GameObject& lamp = world.createObject("Lamp");
   lamp.setPosition({-5, 0, 5.5f});
   mesh(&lamp, "Pole", MeshShape::Cylinder, {0, 2, 0}, {0.15f, 4, 0.15f}, {0.2f, 0.2f, 0.22f});
-  mesh(&lamp, "Bulb", MeshShape::Sphere, {0, 4.1f, 0}, {0.45f, 0.45f, 0.45f}, {1, 0.9f, 0.6f}).getComponent<MeshRenderer>()->emissive = 1;
+  mesh(&lamp, "Bulb", MeshShape::Sphere, {0, 4.1f, 0}, {0.45f, 0.45f, 0.45f}, {1, 0.9f, 0.6f})
+      .getComponent<MeshRenderer>()
+      ->emissive = 1;
   GameObject& glow = world.createObject("LampLight", &lamp);
   glow.setLocalPosition({0, 3.8f, 0});
   auto& pl = glow.addComponent<Light>();

@@ -25,7 +25,8 @@ TEST_F(RenderTest, StreetSceneShowsItsObjectsWhereTheCameraSeesThem) {
   // The red car body sits where the camera projects it.
   Vec2 car = project(world, world.find("Car")->transformPoint({0.0f, 0.75f, 0.96f}), {1280, 720});
   const std::uint8_t* c = p.at(static_cast<int>(car.x), static_cast<int>(car.y));
-  EXPECT_GT(c[0], c[1] + 60) << "car pixel at " << car.x << "," << car.y << ": " << int(c[0]) << "," << int(c[1]) << "," << int(c[2]);
+  EXPECT_GT(c[0], c[1] + 60) << "car pixel at " << car.x << "," << car.y << ": " << int(c[0]) << ","
+                             << int(c[1]) << "," << int(c[2]);
   // The sky is above the rooftops, bluish.
   const std::uint8_t* sky = p.at(1200, 10);
   EXPECT_GT(sky[2], sky[0]);
@@ -60,7 +61,8 @@ TEST_F(RenderTest, SunCastsAShadowThatTheQualitySettingTurnsOff) {
   World world;
   addCamera(world, {0, 12, 12}, {0, 0, -2});
   addSun(world, {-55, 90, 0});  // high up on the right: shadows fall towards -x
-  world.createObject("Ground").addComponent<MeshRenderer>(MeshShape::Plane, Vec3{60, 1, 60}, Color{0.7f, 0.7f, 0.7f, 1});
+  world.createObject("Ground").addComponent<MeshRenderer>(MeshShape::Plane, Vec3{60, 1, 60},
+                                                          Color{0.7f, 0.7f, 0.7f, 1});
   GameObject& pillar = world.createObject("Pillar");
   pillar.setPosition({0, 2, 0});
   pillar.addComponent<MeshRenderer>(MeshShape::Box, Vec3{1, 4, 1}, Color{0.3f, 0.3f, 0.8f, 1});
@@ -74,7 +76,8 @@ TEST_F(RenderTest, SunCastsAShadowThatTheQualitySettingTurnsOff) {
   renderer->setQuality(q);
   Pixels without = draw(world);
   auto at = [](const Pixels& p, Vec2 v) { return p.luma(static_cast<int>(v.x), static_cast<int>(v.y)); };
-  EXPECT_LT(at(with, shaded), at(with, open) * 0.8f) << shaded.x << "," << shaded.y << " vs " << open.x << "," << open.y;
+  EXPECT_LT(at(with, shaded), at(with, open) * 0.8f)
+      << shaded.x << "," << shaded.y << " vs " << open.x << "," << open.y;
   EXPECT_NEAR(at(without, shaded), at(without, open), 0.05f);
 }
 
@@ -85,7 +88,8 @@ TEST_F(RenderTest, WithoutShadowsSmallPartsLeaveASpotOnTheGround) {
   World world;
   addCamera(world, {0, 10, 10}, {0, 0, 0});
   addSun(world, {-55, 90, 0});
-  world.createObject("Ground").addComponent<MeshRenderer>(MeshShape::Plane, Vec3{60, 1, 60}, Color{0.7f, 0.7f, 0.7f, 1});
+  world.createObject("Ground").addComponent<MeshRenderer>(MeshShape::Plane, Vec3{60, 1, 60},
+                                                          Color{0.7f, 0.7f, 0.7f, 1});
   GameObject& fighter = world.createObject("Fighter");
   fighter.setPosition({-3, 0, 0});
   GameObject& body = world.createObject("Body", &fighter);
@@ -110,8 +114,9 @@ TEST_F(RenderTest, OutOfViewObjectsAreLeftOutButTheirShadowsFallIntoView) {
   ASSERT_TRUE(open());
   World world;
   addCamera(world, {0, 20, 0.01f}, {0, 0, 0});  // straight down: about 20 m of street either side
-  addSun(world, {-45, 90, 0});  // low on the right: shadows fall 1 m towards -x per metre up
-  world.createObject("Ground").addComponent<MeshRenderer>(MeshShape::Plane, Vec3{120, 1, 120}, Color{0.7f, 0.7f, 0.7f, 1});
+  addSun(world, {-45, 90, 0});                  // low on the right: shadows fall 1 m towards -x per metre up
+  world.createObject("Ground").addComponent<MeshRenderer>(MeshShape::Plane, Vec3{120, 1, 120},
+                                                          Color{0.7f, 0.7f, 0.7f, 1});
   GameObject& tower = world.createObject("Tower");  // off the right edge, 10 m tall
   tower.setPosition({25, 5, 0});
   tower.addComponent<MeshRenderer>(MeshShape::Box, Vec3{1, 10, 1}, Color{0.3f, 0.3f, 0.8f, 1});
@@ -193,7 +198,8 @@ TEST_F(RenderTest, StreetLightsPoolOnTheGroundWithinTheirReach) {
   World world;
   addCamera(world, {0, 20, 14}, {0, 0, 0});
   addSun(world, {-60, 30, 0}).intensity = 0.3f;
-  world.createObject("Ground").addComponent<MeshRenderer>(MeshShape::Plane, Vec3{200, 1, 200}, Color{0.5f, 0.5f, 0.5f, 1});
+  world.createObject("Ground").addComponent<MeshRenderer>(MeshShape::Plane, Vec3{200, 1, 200},
+                                                          Color{0.5f, 0.5f, 0.5f, 1});
   GameObject& wall = world.createObject("Wall");
   wall.setPosition({-3, 1.5f, -9});
   wall.addComponent<MeshRenderer>(MeshShape::Box, Vec3{2, 3, 0.3f}, Color{0.5f, 0.5f, 0.5f, 1});

@@ -1,9 +1,9 @@
 #include <cmath>
 
-#include "render_fixture.h"
 #include "platform/kits.h"
 #include "platform/log.h"
 #include "platform/ui.h"
+#include "render_fixture.h"
 
 namespace rumble::testing {
 namespace {
@@ -20,7 +20,8 @@ Image& panel(GameObject& parent, const char* name, UiLayout l, Color c, float ra
   i.cornerRadius = radius;
   return i;
 }
-Text& text(GameObject& parent, const char* name, std::string s, UiLayout l, float size, Color c = {1, 1, 1, 1}) {
+Text& text(GameObject& parent, const char* name, std::string s, UiLayout l, float size,
+           Color c = {1, 1, 1, 1}) {
   GameObject& o = parent.world().createObject(name, &parent);
   auto& t = o.addComponent<Text>(std::move(s), size);
   t.layout = l;
@@ -36,10 +37,12 @@ void buildHud(World& w) {
   fill.filled = true;
   fill.setFill(0.65f);
   text(hud, "Timer", "01:45", UiLayout::at({0.5f, 0}, {300, 90}, {0, 30}, {0.5f, 0}), 64);
-  Image& coin = panel(hud, "Coins", UiLayout::at({1, 0}, {300, 70}, {-40, 40}, {1, 0}), {0.08f, 0.09f, 0.14f, 0.88f}, 35);
+  Image& coin = panel(hud, "Coins", UiLayout::at({1, 0}, {300, 70}, {-40, 40}, {1, 0}),
+                      {0.08f, 0.09f, 0.14f, 0.88f}, 35);
   coin.icon = "coin";
   coin.iconColor = {0.98f, 0.74f, 0.12f, 1};
-  const char* icons[] = {"fist", "kick", "special", "car", "pause", "star", "lock", "heart", "arrow_left", "arrow_right", "back", "coin"};
+  const char* icons[] = {"fist", "kick",  "special",    "car",         "pause", "star",
+                         "lock", "heart", "arrow_left", "arrow_right", "back",  "coin"};
   for (int i = 0; i < 12; ++i) {
     GameObject& b = w.createObject(std::string("Btn") + icons[i], &hud);
     auto& img = b.addComponent<Image>(Color{0.22f, 0.56f, 0.93f, 1});
@@ -68,7 +71,8 @@ void buildHud(World& w) {
   }
   GameObject& dialog = canvas(w, "Dialog", 5);
   panel(dialog, "Box", UiLayout::at({0.5f, 0.5f}, {900, 420}), {0.08f, 0.09f, 0.14f, 0.92f}, 28);
-  text(dialog, "Title", "LEVEL COMPLETE", UiLayout::at({0.5f, 0.5f}, {860, 100}, {0, -120}), 72, {0.98f, 0.74f, 0.12f, 1});
+  text(dialog, "Title", "LEVEL COMPLETE", UiLayout::at({0.5f, 0.5f}, {860, 100}, {0, -120}), 72,
+       {0.98f, 0.74f, 0.12f, 1});
   text(dialog, "Body", "Every gangster on the street is down. The next street is open: keep going?",
        UiLayout::at({0.5f, 0.5f}, {800, 140}, {0, 10}), 38);
 }
@@ -86,15 +90,18 @@ TEST_F(RenderTest, HudElementsLandInTheirRectangles) {
   EXPECT_EQ(errors, 0);
   // Health bar filled to 65%: red in its left part, dark in its right part.
   Rect bar = world.find("HUD/Health")->getComponent<Image>()->screenRect({1280, 720});
-  const std::uint8_t* left = p.at(static_cast<int>(bar.x + bar.w * 0.3f), static_cast<int>(bar.y + bar.h / 2));
-  const std::uint8_t* right = p.at(static_cast<int>(bar.x + bar.w * 0.9f), static_cast<int>(bar.y + bar.h / 2));
+  const std::uint8_t* left =
+      p.at(static_cast<int>(bar.x + bar.w * 0.3f), static_cast<int>(bar.y + bar.h / 2));
+  const std::uint8_t* right =
+      p.at(static_cast<int>(bar.x + bar.w * 0.9f), static_cast<int>(bar.y + bar.h / 2));
   EXPECT_GT(left[0], 180);
   EXPECT_LT(right[0], 60);
   // The timer's white digits are inside the timer's rectangle, and there are some.
   Rect timer = world.find("HUD/Timer")->getComponent<Text>()->screenRect({1280, 720});
   int inside = 0;
   for (int y = static_cast<int>(timer.y); y < static_cast<int>(timer.y + timer.h); ++y)
-    for (int x = static_cast<int>(timer.x); x < static_cast<int>(timer.x + timer.w); ++x) inside += isWhite(p.at(x, y));
+    for (int x = static_cast<int>(timer.x); x < static_cast<int>(timer.x + timer.w); ++x)
+      inside += isWhite(p.at(x, y));
   EXPECT_GT(inside, 300);
 }
 
@@ -103,7 +110,9 @@ struct TextCase {
   int width, height;
   const char* name;
 };
-void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TextCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TextPlacement : public RenderTest, public ::testing::WithParamInterface<TextCase> {};
 
@@ -121,7 +130,8 @@ TEST_P(TextPlacement, TextPixelsAreWhereTheLayoutPutsThem) {
   Pixels p = draw(world);
   Vec2 screen{static_cast<float>(tc.width), static_cast<float>(tc.height)};
   Rect r = t.screenRect(screen, safeInsetsFor(screen));
-  TextLayout lay = renderer->ui().font().layout(t.text, t.fontSize * cv.getComponent<Canvas>()->scaleFor(screen), r, tc.align);
+  TextLayout lay = renderer->ui().font().layout(
+      t.text, t.fontSize * cv.getComponent<Canvas>()->scaleFor(screen), r, tc.align);
   int count = 0;
   Rect ink = p.bounds([](const std::uint8_t* c) { return isWhite(c); }, &count);
   ASSERT_GT(count, 500);
@@ -169,7 +179,7 @@ TEST_F(RenderTest, WideScreensKeepTheUiInsideTheSafeArea) {
 TEST(CanvasScale, TheReferenceLayoutFitsEveryScreenShape) {
   Canvas c;
   EXPECT_FLOAT_EQ(c.scaleFor({1280, 720}), 720.0f / 1080);
-  EXPECT_FLOAT_EQ(c.scaleFor({2400, 1080}), 1.0f);        // a wide phone: the extra width is margin
+  EXPECT_FLOAT_EQ(c.scaleFor({2400, 1080}), 1.0f);           // a wide phone: the extra width is margin
   EXPECT_FLOAT_EQ(c.scaleFor({1024, 768}), 1024.0f / 1920);  // 4:3: the width decides
   c.fitInside = false;
   c.match = 1;
@@ -182,7 +192,9 @@ struct FillCase {
   Vec2 lit, dark;  // fractions of the screen
   const char* name;
 };
-void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FillCase& c, std::ostream* os) {
+  *os << c.name;
+}
 class Fill : public RenderTest, public ::testing::WithParamInterface<FillCase> {};
 
 TEST_P(Fill, OnlyTheFilledPartIsDrawn) {
@@ -202,12 +214,13 @@ TEST_P(Fill, OnlyTheFilledPartIsDrawn) {
   EXPECT_FALSE(isWhite(p.at(static_cast<int>(fc.dark.x * 1280), static_cast<int>(fc.dark.y * 720))));
 }
 
-INSTANTIATE_TEST_SUITE_P(Methods, Fill,
-                         ::testing::Values(FillCase{FillMethod::Horizontal, 0.5f, {0.25f, 0.5f}, {0.75f, 0.5f}, "horizontal"},
-                                           FillCase{FillMethod::Vertical, 0.5f, {0.5f, 0.75f}, {0.5f, 0.25f}, "vertical"},
-                                           FillCase{FillMethod::Radial, 0.25f, {0.75f, 0.25f}, {0.25f, 0.75f}, "radial"},
-                                           FillCase{FillMethod::Horizontal, 0.0f, {-1, -1}, {0.01f, 0.5f}, "empty"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Methods, Fill,
+    ::testing::Values(FillCase{FillMethod::Horizontal, 0.5f, {0.25f, 0.5f}, {0.75f, 0.5f}, "horizontal"},
+                      FillCase{FillMethod::Vertical, 0.5f, {0.5f, 0.75f}, {0.5f, 0.25f}, "vertical"},
+                      FillCase{FillMethod::Radial, 0.25f, {0.75f, 0.25f}, {0.25f, 0.75f}, "radial"},
+                      FillCase{FillMethod::Horizontal, 0.0f, {-1, -1}, {0.01f, 0.5f}, "empty"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RenderTest, HigherSortOrderCanvasesDrawOnTop) {
   ASSERT_TRUE(open());
@@ -293,10 +306,10 @@ TEST(ButtonLook, TintFollowsTheButtonState) {
     double lastPress, now;
     Color want;
   } cases[] = {
-      {true, -1, 5.0, b.color},            // never pressed
-      {true, 5.0, 5.05, b.pressedColor},   // just pressed
-      {true, 5.0, 5.13, b.color},          // the pressed look is over
-      {false, 5.0, 5.05, b.disabledColor}, // disabled wins
+      {true, -1, 5.0, b.color},             // never pressed
+      {true, 5.0, 5.05, b.pressedColor},    // just pressed
+      {true, 5.0, 5.13, b.color},           // the pressed look is over
+      {false, 5.0, 5.05, b.disabledColor},  // disabled wins
       {false, -1, 1.0, b.disabledColor},
   };
   for (const Case& c : cases) {
@@ -307,8 +320,8 @@ TEST(ButtonLook, TintFollowsTheButtonState) {
 }
 
 TEST(Icons, EveryBuiltInIconHasAShape) {
-  for (const char* name : {"pause", "fist", "kick", "star", "lock", "coin", "arrow_left", "arrow_right", "heart",
-                           "car", "special", "back", "picture"})
+  for (const char* name : {"pause", "fist", "kick", "star", "lock", "coin", "arrow_left", "arrow_right",
+                           "heart", "car", "special", "back", "picture"})
     EXPECT_GT(iconId(name), 0) << name;
   EXPECT_EQ(iconId("no_such_icon"), 0);
 }
@@ -321,7 +334,8 @@ TEST_F(RenderTest, IconsDrawInsideTheirImage) {
   world.frame(1.0 / 60);
   Pixels p = draw(world);
   // Each icon button shows white icon pixels in its middle part.
-  for (const char* name : {"Btnfist", "Btnkick", "Btnspecial", "Btncar", "Btnpause", "Btnstar", "Btnheart", "Btnback"}) {
+  for (const char* name :
+       {"Btnfist", "Btnkick", "Btnspecial", "Btncar", "Btnpause", "Btnstar", "Btnheart", "Btnback"}) {
     Rect r = world.find(std::string("HUD/") + name)->getComponent<Image>()->screenRect({1280, 720});
     int white = 0;
     for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.h); ++y)

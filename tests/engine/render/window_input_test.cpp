@@ -1,10 +1,11 @@
+#include "engine/render/window_input.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/render/window_input.h"
 #include "platform/kits.h"
 #include "platform/ui.h"
 #include "platform/world.h"
@@ -175,13 +176,15 @@ TEST_F(WindowInputTest, DraggingTheStickMovesItAndTheTouchControls) {
 
 TEST_F(WindowInputTest, KeysRaiseNamedButtonsAndPressTheHudButtons) {
   GameObject& cv = *world.find("HUD");
-  for (const char* n : {"PunchBtn", "KickBtn", "SpecialBtn", "LiftBtn", "ThrowBtn", "PauseBtn"}) button(cv, n, {0.5f, 0.5f});
+  for (const char* n : {"PunchBtn", "KickBtn", "SpecialBtn", "LiftBtn", "ThrowBtn", "PauseBtn"})
+    button(cv, n, {0.5f, 0.5f});
   struct Case {
     SDL_Keycode key;
     const char* named;
     const char* hud;
-  } cases[] = {{SDLK_j, "Punch", "PunchBtn"}, {SDLK_k, "Kick", "KickBtn"},   {SDLK_l, "Special", "SpecialBtn"},
-               {SDLK_e, "Lift", "LiftBtn"},   {SDLK_r, "Throw", "ThrowBtn"}, {SDLK_ESCAPE, "Pause", "PauseBtn"},
+  } cases[] = {{SDLK_j, "Punch", "PunchBtn"},     {SDLK_k, "Kick", "KickBtn"},
+               {SDLK_l, "Special", "SpecialBtn"}, {SDLK_e, "Lift", "LiftBtn"},
+               {SDLK_r, "Throw", "ThrowBtn"},     {SDLK_ESCAPE, "Pause", "PauseBtn"},
                {SDLK_p, "Pause", "PauseBtn"}};
   for (const Case& c : cases) {
     probe->presses.clear();
@@ -208,8 +211,13 @@ TEST_F(WindowInputTest, MovementKeysDriveTheAxesAndShiftRuns) {
   struct Case {
     std::vector<SDL_Keycode> held;
     float h, v;
-  } cases[] = {{{SDLK_d}, 1, 0},      {{SDLK_a}, -1, 0},          {{SDLK_w}, 0, 1},          {{SDLK_DOWN}, 0, -1},
-               {{SDLK_a, SDLK_d}, 0, 0}, {{SDLK_w, SDLK_RIGHT}, 1, 1}, {{}, 0, 0}};
+  } cases[] = {{{SDLK_d}, 1, 0},
+               {{SDLK_a}, -1, 0},
+               {{SDLK_w}, 0, 1},
+               {{SDLK_DOWN}, 0, -1},
+               {{SDLK_a, SDLK_d}, 0, 0},
+               {{SDLK_w, SDLK_RIGHT}, 1, 1},
+               {{}, 0, 0}};
   for (const Case& c : cases) {
     for (SDL_Keycode k : c.held) send(key(k, true));
     frame();

@@ -78,10 +78,13 @@ TEST_F(SettingsPanelTest, EachControlChangesSavesAndAppliesItsSetting) {
     const char* label;  // the value label's path and text after the press
     const char* text;
   } cases[] = {
-      {"MusicDown", [](const Settings& s) { return std::fabs(s.musicVolume - 0.9f) < 1e-4f; }, "Box/MusicBar/Value", "90%"},
+      {"MusicDown", [](const Settings& s) { return std::fabs(s.musicVolume - 0.9f) < 1e-4f; },
+       "Box/MusicBar/Value", "90%"},
       {"MusicUp", [](const Settings& s) { return s.musicVolume == 1.0f; }, "Box/MusicBar/Value", "100%"},
-      {"MusicUp", [](const Settings& s) { return s.musicVolume == 1.0f; }, "Box/MusicBar/Value", "100%"},  // stays at the top
-      {"EffectsDown", [](const Settings& s) { return std::fabs(s.effectsVolume - 0.9f) < 1e-4f; }, "Box/EffectsBar/Value", "90%"},
+      {"MusicUp", [](const Settings& s) { return s.musicVolume == 1.0f; }, "Box/MusicBar/Value",
+       "100%"},  // stays at the top
+      {"EffectsDown", [](const Settings& s) { return std::fabs(s.effectsVolume - 0.9f) < 1e-4f; },
+       "Box/EffectsBar/Value", "90%"},
       {"FullscreenBtn", [](const Settings& s) { return s.fullscreen; }, "Box/FullscreenBtn/Label", "ON"},
       // Quality goes round: automatic (the default), low, high, automatic.
       {"QualityBtn", [](const Settings& s) { return s.quality == "low"; }, "Box/QualityBtn/Label", "LOW"},
@@ -96,7 +99,8 @@ TEST_F(SettingsPanelTest, EachControlChangesSavesAndAppliesItsSetting) {
     EXPECT_TRUE(c.holds(Settings::load(path))) << c.button << ": not saved";
     EXPECT_EQ(applied, before + 1) << c.button;
     world.frame(1.0 / 60);
-    EXPECT_EQ(world.find(std::string("SettingsPanel/") + c.label)->getComponent<Text>()->text, c.text) << c.button;
+    EXPECT_EQ(world.find(std::string("SettingsPanel/") + c.label)->getComponent<Text>()->text, c.text)
+        << c.button;
   }
   EXPECT_EQ(appliedFrameCap, 30);
   // Volumes down to nothing stop at zero.
@@ -115,11 +119,13 @@ TEST_F(SettingsPanelTest, ControlsFitThePanelWithoutOverlapping) {
     EXPECT_LE(panel.h, screen.y);
     std::vector<std::pair<std::string, Rect>> controls;
     for (GameObject* child : box->children())
-      if (Button* b = child->getComponent<Button>()) controls.emplace_back(child->name(), b->screenRect(screen));
+      if (Button* b = child->getComponent<Button>())
+        controls.emplace_back(child->name(), b->screenRect(screen));
     ASSERT_GE(controls.size(), 8u);
     for (std::size_t i = 0; i < controls.size(); ++i) {
       const Rect& a = controls[i].second;
-      EXPECT_TRUE(a.x >= panel.x && a.y >= panel.y && a.x + a.w <= panel.x + panel.w && a.y + a.h <= panel.y + panel.h)
+      EXPECT_TRUE(a.x >= panel.x && a.y >= panel.y && a.x + a.w <= panel.x + panel.w &&
+                  a.y + a.h <= panel.y + panel.h)
           << controls[i].first << " sticks out of the panel";
       for (std::size_t j = i + 1; j < controls.size(); ++j) {
         const Rect& b = controls[j].second;
@@ -142,8 +148,9 @@ TEST_F(SettingsPanelTest, TheBackdropTakesPressesMeantForScreensBelow) {
 }
 
 int runGame(const std::string& args) {
-  std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 ") +
-                    RUMBLE_BINARY + " " + args + " >/dev/null 2>&1";
+  std::string cmd =
+      std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 ") +
+      RUMBLE_BINARY + " " + args + " >/dev/null 2>&1";
   int rc = std::system(cmd.c_str());
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }

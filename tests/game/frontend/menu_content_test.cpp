@@ -8,11 +8,11 @@
 
 #include "content/scenes.h"
 #include "frontend_fixture.h"
-#include "game/ui_overlap.h"
 #include "game/frontend/character_selection.h"
 #include "game/frontend/level_selection.h"
 #include "game/frontend/menu.h"
 #include "game/services/ad_manager.h"
+#include "game/ui_overlap.h"
 
 namespace rumble::frontend_test {
 namespace {

@@ -1,8 +1,9 @@
 // Saved progress and the match state of a fresh process.
+#include "game/state/game_data.h"
+
 #include <gtest/gtest.h>
 
 #include "game/state/constants.h"
-#include "game/state/game_data.h"
 #include "platform/services.h"
 
 namespace rumble {
