@@ -369,9 +369,15 @@ void WindowInput::deliver(World& world, const std::vector<std::string>& group) {
     if (b) chosen = a;
   }
   if (!chosen) chosen = onScreen.front();
+  // One press is one action: a key stands for its HUD button while that is on screen (pressed where a
+  // finger would press it, so the special attack's cover takes it while the attack recharges), and for
+  // the named input button otherwise.
+  if (Button* b = findShownButton(world, chosen->hudButton)) {
+    presses_.emplace_back(&ui::topmostOver(world, *b, pixels_, safeInsetsFor(pixels_)));
+    return;
+  }
   in.pressButton(chosen->action);
   record("input " + chosen->action);
-  if (Button* b = findShownButton(world, chosen->hudButton)) presses_.emplace_back(b);
 }
 
 // --- the frame's input step ------------------------------------------------------------------

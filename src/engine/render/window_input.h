@@ -2,8 +2,9 @@
 // Window input: mouse, touch, keyboard and game pads, turned into what the game sees.
 //   - A UI button is pressed when the pointer is released over the button it went down on.
 //   - Dragging inside a Joystick element moves it and the stick of the touch controls above it.
-//   - Keys and pad buttons raise the named input buttons of the input's table of bindings and press the
-//     HUD's matching buttons.
+//   - Keys and pad buttons stand for the actions of the input's table of bindings. A key presses the
+//     action's HUD button while that is shown (where a finger would: a cover over it takes the press),
+//     and otherwise raises the action's named input button; never both.
 //   - The "Move..." keys, the D-pad and the pad's left stick drive the "Horizontal" and "Vertical" axes.
 //   - The device in use follows the last key, pad button or touch; the mouse leaves it as it is.
 // Events are queued as they arrive and delivered in the world's input step, so that a frame sees them
@@ -45,7 +46,7 @@ class WindowInput : public System {
 
   // Presses a button in the next input step (as a release over it would).
   void queuePress(Button& button);
-  // Raises the named input button of an action and presses its HUD button in the next input step.
+  // Presses the action's HUD button, or raises its named input button, in the next input step.
   void queueAction(const std::string& action);
 
   // Receives "click PATH", "input NAME", "axis NAME VALUE" and "device NAME" lines as the input step
