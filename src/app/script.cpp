@@ -154,7 +154,12 @@ bool ScriptRunner::exec(const ScriptLine& line, const std::function<bool()>& ste
     if (!o) return failed("no object " + a[0] + " to click");
     Button* b = o->getComponent<Button>();
     if (!b) return failed(a[0] + " is not a button");
-    if (!b->press()) return failed(a[0] + " cannot be pressed now (hidden or not interactable)");
+    // Pressed where a finger would press it: a cover over the button takes the press.
+    Button* target = b->shown() ? &ui::topmostOver(world_, *b, screen, safeInsets) : b;
+    if (target != b)
+      logWarning("script line " + std::to_string(line.number) + ": the click on " + a[0] + " lands on " +
+                 target->gameObject().path());
+    if (!target->press()) return failed(a[0] + " cannot be pressed now (hidden or not interactable)");
     return true;
   }
   if (c == "call") {

@@ -211,6 +211,8 @@ int runWindowed(const AppOptions& options) {
       if (!script.lines.empty()) {
         ScriptRunner runner(world, script, options.dt);
         runner.onBot = [&](bool on) { botOn = on; };
+        runner.screen = input->screen();
+        runner.safeInsets = safeInsetsFor(runner.screen);
         bool ended = false;
         int scriptCode = runner.run([&] { return !ended && (ended = !stepOnce(), !ended); });
         // The script's own outcome, unless a screenshot ended the run first.

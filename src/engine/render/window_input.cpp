@@ -350,10 +350,15 @@ void WindowInput::inputStep(World& world) {
       bool canLift = lift && lift->interactable;
       act = canLift || !findShownButton(world, actions::kThrow.hudName) ? actions::kLift : actions::kThrow;
     }
+    // One press is one action: a key stands for its HUD button while that is on screen (pressed where a
+    // finger would press it, so the special attack's cover takes it while the attack recharges), and for
+    // the named input button otherwise.
+    if (Button* b = act.hudName ? findShownButton(world, act.hudName) : nullptr) {
+      presses_.emplace_back(&ui::topmostOver(world, *b, pixels_, safeInsetsFor(pixels_)));
+      continue;
+    }
     in.pressButton(act.button);
     record(std::string("input ") + act.button);
-    if (act.hudName)
-      if (Button* b = findShownButton(world, act.hudName)) presses_.emplace_back(b);
   }
   actions_.clear();
   for (const std::string& name : releases_) in.releaseButton(name);

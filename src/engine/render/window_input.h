@@ -2,7 +2,8 @@
 // Window input: mouse, touch, keyboard and game pads, turned into what the game sees.
 //   - A UI button is pressed when the pointer is released over the button it went down on.
 //   - Dragging inside a Joystick element moves it and the stick of the touch controls above it.
-//   - Keys and pad buttons raise the named input buttons and press the HUD's matching buttons.
+//   - A key or pad button presses the HUD's matching button while that is shown (where a finger would:
+//     a cover over it takes the press), and otherwise raises the named input button; never both.
 //   - WASD, the arrow keys and the pad's left stick drive the "Horizontal" and "Vertical" axes.
 // Events are queued as they arrive and delivered in the world's input step, so that a frame sees them
 // at one point in its order. Each delivered frame can be recorded as scenario lines.
@@ -57,7 +58,7 @@ class WindowInput : public System {
 
   // Presses a button in the next input step (as a release over it would).
   void queuePress(Button& button);
-  // Raises a named input button and presses its HUD button in the next input step.
+  // Presses the action's HUD button, or raises its named input button, in the next input step.
   void queueAction(const InputAction& action);
 
   // Receives "click PATH", "input NAME" and "axis NAME VALUE" lines as the input step delivers them.
