@@ -25,8 +25,10 @@ void bootGame(World& world, const AppOptions& options) {
   std::filesystem::create_directories(dataDir, ec);
   Settings settings = Settings::load(Settings::pathIn(dataDir));
 
-  Services::setStore(openProgressStore(dataDir));
-  Services::setLeaderboard(openLocalLeaderboard(dataDir, settings.leaderboardSignedIn));
+  // One connection to the progress file for the whole process: the leaderboard writes through the store's.
+  std::shared_ptr<SqliteStore> store = openProgressStore(dataDir);
+  Services::setStore(store);
+  Services::setLeaderboard(openLocalLeaderboard(store, settings.leaderboardSignedIn));
 
   ServiceOptions so;
   so.world = &world;

@@ -16,10 +16,10 @@ struct CommandShape {
   const char* name;
   int minArgs, maxArgs;
 };
-constexpr CommandShape kCommands[] = {{"wait", 1, 1},  {"frames", 1, 1}, {"scene", 1, 1},  {"call", 1, 2},
-                                      {"click", 1, 1}, {"input", 1, 1},  {"axis", 2, 2},   {"save", 2, 2},
-                                      {"state", 0, 0}, {"print", 1, 1},  {"expect", 2, 3}, {"bot", 1, 1},
-                                      {"quit", 0, 0}};
+constexpr CommandShape kCommands[] = {{"wait", 1, 1},  {"frames", 1, 1}, {"scene", 1, 1}, {"call", 1, 2},
+                                      {"click", 1, 1}, {"input", 1, 1},  {"axis", 2, 2},  {"device", 1, 1},
+                                      {"save", 2, 2},  {"state", 0, 0},  {"print", 1, 1}, {"expect", 2, 3},
+                                      {"bot", 1, 1},   {"quit", 0, 0}};
 
 bool parseNumber(const std::string& s, double& out) {
   char* end = nullptr;
@@ -67,6 +67,9 @@ bool Script::parse(const std::string& text, Script& out, std::string* error) {
       return fail("expected a whole number");
     if (line.command == "bot" && line.args[0] != "on" && line.args[0] != "off")
       return fail("expected on or off");
+    InputDevice device;
+    if (line.command == "device" && !parseDevice(line.args[0], device))
+      return fail("expected keyboard, pad or touch");
     out.lines.push_back(std::move(line));
   }
   return true;
@@ -131,7 +134,8 @@ bool ScriptRunner::exec(const ScriptLine& line, const std::function<bool()>& ste
     if (onBot) onBot(a[0] == "on");
     return true;
   }
-  if (onRecord && (c == "scene" || c == "call" || c == "click" || c == "input" || c == "axis" || c == "save"))
+  if (onRecord && (c == "scene" || c == "call" || c == "click" || c == "input" || c == "axis" ||
+                   c == "device" || c == "save"))
     onRecord(c + " " + line.rest);
   if (c == "scene") {
     if (!world_.loadSceneNow(a[0])) return failed("no scene " + a[0]);
@@ -139,6 +143,12 @@ bool ScriptRunner::exec(const ScriptLine& line, const std::function<bool()>& ste
   }
   if (c == "input") {
     world_.input().tapButton(a[0]);
+    return true;
+  }
+  if (c == "device") {
+    InputDevice device = InputDevice::Touch;
+    parseDevice(a[0], device);
+    world_.input().setDevice(device);
     return true;
   }
   if (c == "axis") {
@@ -154,7 +164,12 @@ bool ScriptRunner::exec(const ScriptLine& line, const std::function<bool()>& ste
     if (!o) return failed("no object " + a[0] + " to click");
     Button* b = o->getComponent<Button>();
     if (!b) return failed(a[0] + " is not a button");
-    if (!b->press()) return failed(a[0] + " cannot be pressed now (hidden or not interactable)");
+    // Pressed where a finger would press it: a cover over the button takes the press.
+    Button* target = b->shown() ? &ui::topmostOver(world_, *b, screen, safeInsets) : b;
+    if (target != b)
+      logWarning("script line " + std::to_string(line.number) + ": the click on " + a[0] + " lands on " +
+                 target->gameObject().path());
+    if (!target->press()) return failed(a[0] + " cannot be pressed now (hidden or not interactable)");
     return true;
   }
   if (c == "call") {

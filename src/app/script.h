@@ -4,9 +4,12 @@
 //   frames N                run N frames
 //   scene NAME              load a scene now
 //   call Type.Op [ARG]      call an operation on the scene's single Type (or Type@ObjectName.Op)
-//   click PATH              press a UI button by its object path (it must be shown and interactable)
+//   click PATH              press a UI button by its object path (it must be shown and interactable), where
+//                           a finger would: a button laid over it (the special attack's cover) takes the
+//                           press
 //   input NAME              a named input button goes down in the next frame
 //   axis NAME VALUE         hold an input axis at VALUE
+//   device NAME             the player switches to the keyboard, a pad or touch (prompts follow it)
 //   save KEY VALUE          write a saved integer
 //   state                   print the scene, the match state and the saved progress as one JSON line
 //   print PATH              print an object's shown flag and text, fill or interactable flag as JSON
@@ -23,6 +26,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/ui.h"
 
 namespace rumble {
 
@@ -50,6 +55,9 @@ class ScriptRunner {
   std::function<void(const std::string&)> onPrint;
   std::function<void(bool)> onBot;
   std::function<void(const std::string&)> onRecord;  // input lines, for --record
+  // The screen clicks are placed on (a window's, or the layout's reference size headless).
+  Vec2 screen{1920, 1080};
+  Rect safeInsets{};
 
  private:
   bool exec(const ScriptLine& line, const std::function<bool()>& step, int& exitCode);

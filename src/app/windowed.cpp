@@ -90,6 +90,8 @@ int runWindowed(const AppOptions& options) {
     WindowInput* input = inputOwned.get();
     world.addSystem(std::move(inputOwned));
     input->openControllers();
+    // A desktop player starts on the keyboard; a touch or a pad takes over when used.
+    world.input().setDevice(InputDevice::Keyboard);
 
     std::unique_ptr<Renderer> renderer = Renderer::create();
     if (!renderer) {
@@ -135,7 +137,8 @@ int runWindowed(const AppOptions& options) {
       if (screenshot) return;
       if (audio) audio->setMuted(away);
       if (away)
-        if (Button* pause = findShownButton(world, actions::kPause.hudName)) input->queuePress(*pause);
+        if (const ActionBinding* p = world.input().bindings().find(action::kPause))
+          if (Button* pause = findShownButton(world, p->hudButton)) input->queuePress(*pause);
     };
 
     std::uint64_t frames = 0;
@@ -211,6 +214,8 @@ int runWindowed(const AppOptions& options) {
       if (!script.lines.empty()) {
         ScriptRunner runner(world, script, options.dt);
         runner.onBot = [&](bool on) { botOn = on; };
+        runner.screen = input->screen();
+        runner.safeInsets = safeInsetsFor(runner.screen);
         bool ended = false;
         int scriptCode = runner.run([&] { return !ended && (ended = !stepOnce(), !ended); });
         // The script's own outcome, unless a screenshot ended the run first.

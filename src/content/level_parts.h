@@ -84,10 +84,12 @@ class FollowCamera : public Component {
   Quat heading{};
 };
 
-// Turns its object to the camera every frame: over-head health bars.
+// Turns its object to the camera every frame: over-head health bars. With `hideWith` set, the object
+// goes once that one is hidden (a bar's backing plate with its fill).
 class FaceCamera : public Component {
   RUMBLE_COMPONENT(FaceCamera)
  public:
+  Ref<GameObject> hideWith;
   void update() override;
 
  private:

@@ -139,6 +139,10 @@ class Button : public UiElement {
 namespace ui {
 // Every shown button under the pointer, topmost last, for `screen` pixels.
 std::vector<Button*> buttonsAt(World& world, Vec2 point, Vec2 screen, Rect safeInsets = {});
+// The button a press on `button` reaches: the topmost shown one under its middle among it and the buttons
+// laid over it as its own children, so that a cover over a button takes its presses. Keys, pads and
+// scripts press buttons through this.
+Button& topmostOver(World& world, Button& button, Vec2 screen, Rect safeInsets = {});
 }  // namespace ui
 
 }  // namespace rumble

@@ -45,5 +45,27 @@ TEST(LevelPlay, AMissingLevelGoesBackToTheMenuWithNothingSaved) {
   EXPECT_EQ(state["saved"]["TotalReward"], 100);
 }
 
+TEST(LevelPlay, AScriptedClickOnTheSpecialButtonUnderItsCoverLandsOnTheCover) {
+  TempDir d;
+  auto r = runScenario(
+      "wait 16\n"
+      "expect HUD/TouchControls/SpecialBtn shown\n"
+      "expect HUD/TouchControls/SpecialBtn/Cover hidden\n"
+      "click HUD/TouchControls/SpecialBtn\n"
+      "frames 30\n"
+      "expect HUD/TouchControls/SpecialBtn/Cover shown\n"
+      "click HUD/TouchControls/SpecialBtn\n"
+      "frames 30\n"
+      "print HUD/TouchControls/SpecialBtn/Cover\n"
+      "quit\n",
+      {"--level", "1", "--fighter", "0"}, d.str());
+  ASSERT_EQ(r.exitCode, 0) << r.log;
+  EXPECT_EQ(
+      r.logCount("the click on HUD/TouchControls/SpecialBtn lands on HUD/TouchControls/SpecialBtn/Cover"), 1)
+      << r.log;
+  auto printed = nlohmann::json::parse(r.out.substr(r.out.find('{')));
+  EXPECT_LT(printed["fill"].get<double>(), 0.95) << "the second click did not start the charge again";
+}
+
 }  // namespace
 }  // namespace rumble::testing

@@ -86,6 +86,15 @@ std::vector<Button*> buttonsAt(World& world, Vec2 point, Vec2 screen, Rect safe)
   for (auto& h : hits) out.push_back(h.second);
   return out;
 }
+
+Button& topmostOver(World& world, Button& button, Vec2 screen, Rect safe) {
+  const Rect r = button.screenRect(screen, safe);
+  const std::vector<Button*> hits = buttonsAt(world, {r.x + r.w * 0.5f, r.y + r.h * 0.5f}, screen, safe);
+  for (auto it = hits.rbegin(); it != hits.rend(); ++it)
+    for (GameObject* o = &(*it)->gameObject(); o; o = o->parent())
+      if (o == &button.gameObject()) return **it;
+  return button;
+}
 }  // namespace ui
 
 }  // namespace rumble

@@ -59,7 +59,7 @@ void HealthController::die() {
   if (anim) anim->setBool("isDead", true);
   minimap::removeMarker(gameObject());
   if (auto* brawler = getComponent<EnemyAI>()) {
-    GameData::SetRewardCoin(GameData::GetRewardCoin() + reward);
+    GameData::SetRewardCoin(GameData::CoinSum(GameData::GetRewardCoin(), reward));
     if (hud && hud->rewardText) hud->rewardText->text = std::to_string(GameData::GetRewardCoin());
     brawler->setEnabled(false);
   }

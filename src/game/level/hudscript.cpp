@@ -99,6 +99,8 @@ void Hudscript::UpdateHealthBar(float health) {
 }
 
 void Hudscript::LevelComplete() {
+  // Everything a completed level saves (unlocks, coins) lands together or not at all.
+  StoreBatch completion(Services::store());
   play(completeSound);
   stop(gameplaySound);
   stop(clockTickingSound);
