@@ -50,7 +50,10 @@ void bootGame(World& world, const AppOptions& options) {
 
   installPhysics(world);
   installNavigation(world);
-  if (auto* nav = world.system<NavSystem>()) nav->setCacheFolder(dataDir + "/navcache");
+  if (auto* nav = world.system<NavSystem>()) {
+    nav->setCacheFolder(dataDir + "/navcache");
+    nav->setShippedFolder(Assets::root() + "/navmesh");
+  }
   installAnimation(world);
 
   content::registerScenes(world);

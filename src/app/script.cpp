@@ -19,10 +19,10 @@ struct CommandShape {
   const char* name;
   int minArgs, maxArgs;
 };
-constexpr CommandShape kCommands[] = {{"wait", 1, 1},  {"frames", 1, 1}, {"scene", 1, 1},  {"call", 1, 2},
-                                      {"click", 1, 1}, {"input", 1, 1},  {"axis", 2, 2},   {"save", 2, 2},
-                                      {"state", 0, 0}, {"print", 1, 1},  {"expect", 2, 3}, {"bot", 1, 1},
-                                      {"quit", 0, 0}};
+constexpr CommandShape kCommands[] = {{"wait", 1, 1},  {"frames", 1, 1}, {"scene", 1, 1}, {"call", 1, 2},
+                                      {"click", 1, 1}, {"input", 1, 1},  {"axis", 2, 2},  {"device", 1, 1},
+                                      {"save", 2, 2},  {"state", 0, 0},  {"print", 1, 1}, {"expect", 2, 3},
+                                      {"bot", 1, 1},   {"quit", 0, 0}};
 
 bool parseNumber(const std::string& s, double& out) {
   char* end = nullptr;
@@ -84,6 +84,9 @@ bool Script::parse(const std::string& text, Script& out, std::string* error) {
       return fail("expected a whole number");
     if (line.command == "bot" && line.args[0] != "on" && line.args[0] != "off")
       return fail("expected on or off");
+    InputDevice device;
+    if (line.command == "device" && !parseDevice(line.args[0], device))
+      return fail("expected keyboard, pad or touch");
     out.lines.push_back(std::move(line));
   }
   return true;
@@ -168,7 +171,8 @@ bool ScriptRunner::exec(const ScriptLine& line, const std::function<bool()>& ste
     if (onBot) onBot(a[0] == "on");
     return true;
   }
-  if (onRecord && (c == "scene" || c == "call" || c == "click" || c == "input" || c == "axis" || c == "save"))
+  if (onRecord && (c == "scene" || c == "call" || c == "click" || c == "input" || c == "axis" ||
+                   c == "device" || c == "save"))
     onRecord(c + " " + line.rest);
   if (c == "scene") {
     if (!world_.loadSceneNow(a[0])) return failed("no scene " + a[0]);
@@ -176,6 +180,12 @@ bool ScriptRunner::exec(const ScriptLine& line, const std::function<bool()>& ste
   }
   if (c == "input") {
     world_.input().tapButton(a[0]);
+    return true;
+  }
+  if (c == "device") {
+    InputDevice device = InputDevice::Touch;
+    parseDevice(a[0], device);
+    world_.input().setDevice(device);
     return true;
   }
   if (c == "axis") {

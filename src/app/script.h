@@ -9,6 +9,7 @@
 //                           press
 //   input NAME              a named input button goes down in the next frame
 //   axis NAME VALUE         hold an input axis at VALUE
+//   device NAME             the player switches to the keyboard, a pad or touch (prompts follow it)
 //   save KEY VALUE          write a saved integer
 //   state                   print the scene, the match state and the saved progress as one JSON line
 //   print PATH              print an object's shown flag and text, fill or interactable flag as JSON

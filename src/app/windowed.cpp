@@ -97,6 +97,8 @@ int runWindowed(const AppOptions& options) {
     WindowInput* input = inputOwned.get();
     world.addSystem(std::move(inputOwned));
     input->openControllers();
+    // A desktop player starts on the keyboard; a touch or a pad takes over when used.
+    world.input().setDevice(InputDevice::Keyboard);
 
     std::unique_ptr<Renderer> renderer = Renderer::create();
     if (!renderer) {
@@ -137,7 +139,8 @@ int runWindowed(const AppOptions& options) {
       if (screenshot) return;
       if (audio) audio->setMuted(away);
       if (away)
-        if (Button* pause = findShownButton(world, actions::kPause.hudName)) input->queuePress(*pause);
+        if (const ActionBinding* p = world.input().bindings().find(action::kPause))
+          if (Button* pause = findShownButton(world, p->hudButton)) input->queuePress(*pause);
     };
 
     std::uint64_t frames = 0;
