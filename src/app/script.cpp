@@ -69,8 +69,8 @@ bool Script::parse(const std::string& text, Script& out, std::string* error) {
     if (static_cast<int>(line.args.size()) < shape->minArgs ||
         (!freeText && static_cast<int>(line.args.size()) > shape->maxArgs))
       return fail("wrong number of arguments");
-    double d;
-    std::int32_t n;
+    double d = 0;
+    std::int32_t n = 0;
     if ((line.command == "wait" || line.command == "frames") && (!parseNumber(line.args[0], d) || d < 0))
       return fail("expected a number");
     if (line.command == "wait" && d > Script::kMaxWaitSeconds) return fail("a wait of more than a day");
@@ -84,7 +84,7 @@ bool Script::parse(const std::string& text, Script& out, std::string* error) {
       return fail("expected a whole number");
     if (line.command == "bot" && line.args[0] != "on" && line.args[0] != "off")
       return fail("expected on or off");
-    InputDevice device;
+    InputDevice device = InputDevice::Touch;
     if (line.command == "device" && !parseDevice(line.args[0], device))
       return fail("expected keyboard, pad or touch");
     out.lines.push_back(std::move(line));

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/render/ui_shaders.h"
+#include "engine/ui/navigator.h"
 #include "platform/log.h"
 
 namespace rumble {
@@ -28,15 +29,6 @@ Rect shrink(Rect r, float f) {
   return {r.x + dw * 0.5f, r.y + dh * 0.5f, r.w - dw, r.h - dh};
 }
 }  // namespace
-
-Rect safeInsetsFor(Vec2 screen) {
-  if (screen.y <= 0) return {};
-  float aspect = screen.x / screen.y;
-  if (aspect <= 1.9f) return {};
-  // Phones of 19.5:9 and wider keep their corners and cut-out out of the way.
-  float side = std::round(screen.x * 0.035f);
-  return {side, 0, side, std::round(screen.y * 0.02f)};
-}
 
 int iconId(const std::string& name) {
   static const char* names[] = {"pause",       "fist",  "kick", "star",    "lock", "coin",   "arrow_left",
@@ -465,7 +457,24 @@ void UiRenderer::drawTree(GameObject& o, World& world, Vec2 screen, Rect safe, f
     else if (auto* map = dynamic_cast<MiniMap*>(c))
       drawMiniMap(*map, world, screen, safe, scale);
   }
+  if (button && button == focus_) drawFocus(*button, screen, safe, scale, world.clock().realTime());
   for (GameObject* child : o.children()) drawTree(*child, world, screen, safe, scale, stats);
+}
+
+void UiRenderer::drawFocus(Button& button, Vec2 screen, Rect safe, float scale, double realTime) {
+  // A gold ring just outside the button, breathing gently so the eye finds it.
+  const float grow = std::max(4.0f, 9.0f * scale);
+  Rect r = button.screenRect(screen, safe);
+  r = {r.x - grow, r.y - grow, r.w + 2 * grow, r.h + 2 * grow};
+  Style s;
+  s.mode = 0;
+  const float pulse = 0.85f + 0.15f * static_cast<float>(std::sin(realTime * 5.0));
+  s.outline = {1.0f, 0.86f, 0.25f, 1};
+  s.color = {s.outline.r, s.outline.g, s.outline.b, 0};  // the ring only, in its own colour at the edges
+  s.outlineWidth = std::max(3.0f, 8.0f * scale * pulse);
+  const Image* look = button.getComponent<Image>();
+  s.radius = (look ? look->cornerRadius * scale : 0) + grow;
+  quad(r, s);
 }
 
 void UiRenderer::render(World& world, Vec2 screen, RenderStats& stats) {
@@ -480,6 +489,8 @@ void UiRenderer::render(World& world, Vec2 screen, RenderStats& stats) {
   gl::Enable(GL_BLEND);
   gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   boundPicture_ = 0;
+  const UiNavigator* nav = world.system<UiNavigator>();
+  focus_ = nav && nav->showFocus(world) ? nav->focus() : nullptr;
   for (Canvas* canvas : canvasesInDrawOrder(world))
     drawTree(canvas->gameObject(), world, screen, safe, canvas->scaleFor(screen), stats);
   flush(stats);
