@@ -34,6 +34,7 @@ void bootGame(World& world, const AppOptions& options) {
   so.world = &world;
   so.dataDir = dataDir;
   so.configUrl = options.configUrl.empty() ? settings.configUrl : options.configUrl;
+  so.caFile = options.caFile;
   so.packageIdentifier = settings.packageId;
   so.storeHost = settings.storeHost;
   // The kit's network adapters copy the advertising manager's identifiers when it initialises.

@@ -6,11 +6,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 #include "app/app.h"
@@ -49,12 +50,18 @@ int runWindowed(const AppOptions& options) {
   const bool recording = !options.record.empty();
   Script script;
   if (!options.script.empty()) {
-    std::ifstream in(options.script);
-    std::stringstream text;
-    text << in.rdbuf();
     std::string err;
-    if (!in || !Script::parse(text.str(), script, &err)) {
-      logError("cannot run the scenario " + options.script + (err.empty() ? "" : ":" + err));
+    if (!Script::load(options.script, script, &err)) {
+      logError(err);
+      return 2;
+    }
+  }
+  // A recording that cannot be written is refused before the window opens, not found missing afterwards.
+  std::ofstream recordFile;
+  if (recording) {
+    recordFile.open(options.record);
+    if (!recordFile) {
+      logError("cannot write the recording " + options.record + ": " + std::strerror(errno));
       return 2;
     }
   }
@@ -96,6 +103,7 @@ int runWindowed(const AppOptions& options) {
 
     std::unique_ptr<Renderer> renderer = Renderer::create();
     if (!renderer) {
+      shutDownServices();
       log::setFile("");
       return 1;
     }
@@ -116,16 +124,10 @@ int runWindowed(const AppOptions& options) {
     apply(settings);
     SettingsPanel::bind({&settings, settingsPath, apply});
 
-    std::ofstream recordFile;
     std::unique_ptr<InputRecorder> recorder;
     if (recording) {
-      recordFile.open(options.record);
-      if (recordFile) {
-        recorder = std::make_unique<InputRecorder>(recordFile);
-        input->onRecord = [&](const std::string& line) { recorder->line(line); };
-      } else {
-        logError("cannot write the recording " + options.record);
-      }
+      recorder = std::make_unique<InputRecorder>(recordFile);
+      input->onRecord = [&](const std::string& line) { recorder->line(line); };
     }
 
     auto refreshScreen = [&] { input->setScreen(window->drawableSize(), window->windowSize()); };
@@ -278,10 +280,19 @@ int runWindowed(const AppOptions& options) {
                     static_cast<unsigned long long>(skippedFrames));
       logInfo(line);
     }
-    if (recorder) recorder->finish();
+    if (recorder) {
+      recorder->finish();
+      if (!recordFile.flush()) {
+        logError("the recording " + options.record + " could not be written whole: " + std::strerror(errno));
+        if (code == 0) code = 1;
+      }
+    }
     SettingsPanel::unbind();
     input->onRecord = nullptr;
   }
+  // Workers stopped and services gone before the window and its libraries, and while the log file still
+  // takes the last lines (progress that could not be saved).
+  shutDownServices();
   window.reset();
   log::setFile("");
   return code;

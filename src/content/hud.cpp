@@ -4,6 +4,7 @@
 #include "content/level_parts.h"
 #include "content/ui_kit.h"
 #include "game/level/attack_gauge.h"
+#include "game/level/end_screen_texts.h"
 #include "platform/audio.h"
 
 namespace rumble::content {
@@ -109,6 +110,10 @@ HudParts buildHud(World& world) {
   hud.rewardText = makeText(coins, "Coins", "0", UiLayout::at({0, 0}, {300, 60}, {112, 128}, {0, 0}), 46,
                             kAccent, TextAlign::Left)
                        .getComponent<Text>();
+  Text* coinCaption =
+      makeText(coins, "Caption", EndScreenTexts::kEarnedCaption,
+               UiLayout::at({0, 0}, {400, 34}, {44, 190}, {0, 0}), 26, kMuted, TextAlign::Left)
+          .getComponent<Text>();
 
   // Touch controls: the stick and the action buttons. Shown when the instructions end.
   GameObject& touch = world.createObject("TouchControls", &canvas);
@@ -176,8 +181,21 @@ HudParts buildHud(World& world) {
   entrance.operation = "UpdateScore";
   entrance.delay = 0.6f;
   hud.levelCompleteScreen = &complete;
-  hud.levelFailedScreen = &endScreen(canvas, "LevelFailed", "LEVEL FAILED", "You were knocked out.", kDanger,
-                                     hud, {{"Restart", "OnRestartPressed"}, {"Menu", "OnMenuPressed"}});
+  hud.levelFailedScreen =
+      &endScreen(canvas, "LevelFailed", "LEVEL FAILED", EndScreenTexts::kKnockedOut, kDanger, hud,
+                 {{"Restart", "OnRestartPressed"}, {"Menu", "OnMenuPressed"}});
+  // What the numbers are, how the takings add up, and why the level was lost.
+  auto& texts = canvas.addComponent<EndScreenTexts>();
+  texts.hud = &hud;
+  texts.coinCaption = coinCaption;
+  GameObject& completeCard = *complete.findChild("Card");
+  texts.breakdown = makeText(completeCard, "Breakdown", "",
+                             UiLayout::at({0.5f, 0}, {940, 50}, {0, 262}, {0.5f, 0}), 36, kText)
+                        .getComponent<Text>();
+  texts.wallet = makeText(completeCard, "Wallet", "", UiLayout::at({0.5f, 0}, {940, 50}, {0, 318}, {0.5f, 0}),
+                          36, kAccent)
+                     .getComponent<Text>();
+  texts.failedLine = hud.levelFailedScreen->findChild("Card")->findChild("Line")->getComponent<Text>();
   hud.timesUpScreen = &endScreen(canvas, "TimesUp", "TIME'S UP!", "The clock beat you this time.", kAccent,
                                  hud, {{"Restart", "OnRestartPressed"}, {"Menu", "OnMenuPressed"}});
   return parts;
