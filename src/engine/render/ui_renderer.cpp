@@ -463,6 +463,8 @@ void UiRenderer::drawMiniMap(MiniMap& map, World& world, Vec2 screen, Rect safe,
 void UiRenderer::drawTree(GameObject& o, World& world, Vec2 screen, Rect safe, float scale,
                           RenderStats& stats) {
   if (!o.activeInHierarchy() || o.isDestroyed()) return;
+  // The touch controls step aside while a keyboard or pad is in use.
+  if (o.getComponent<TouchControls>() && !ui::onScreen(o)) return;
   Button* button = o.getComponent<Button>();
   for (auto& comp : o.components()) {
     Component* c = comp.get();
