@@ -38,6 +38,7 @@ Joystick* stickAt(World& world, Vec2 p, Vec2 screen) {
   int bestOrder = 0;
   for (Joystick* j : world.findObjectsOfType<Joystick>()) {
     if (!j->shown() || !j->enabled() || !j->screenRect(screen, safe).contains(p)) continue;
+    if (!ui::onScreen(j->gameObject())) continue;
     Canvas* c = j->canvas();
     int order = c ? c->sortOrder : 0;
     if (!best || order >= bestOrder) {

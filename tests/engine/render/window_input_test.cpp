@@ -393,6 +393,55 @@ TEST_F(WindowInputTest, TheDeviceInUseFollowsThePlayer) {
   EXPECT_EQ(world.input().device(), InputDevice::Touch);
 }
 
+// While a keyboard or pad is in use the touch controls cannot be touched, but their buttons still take the
+// keys; a touch brings them back.
+TEST_F(WindowInputTest, TheTouchControlsStepAsideForKeysAndPads) {
+  GameObject& punch = world.createObject("PunchBtn", world.find("HUD/TouchControls"));
+  auto& punchBtn = punch.addComponent<Button>();
+  punchBtn.layout = UiLayout::at({1, 1}, {300, 300}, {}, {1, 1});  // bottom right, 200 x 200 pixels
+  punchBtn.bind(*probe, "Hit", "PunchBtn");
+  auto padButton = [&](SDL_GameControllerButton btn, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.button = static_cast<Uint8>(btn);
+    send(e);
+  };
+  EXPECT_EQ(world.input().device(), InputDevice::Touch);
+
+  send(key(SDLK_k, true));
+  send(key(SDLK_k, false));
+  frame();
+  EXPECT_EQ(world.input().device(), InputDevice::Keyboard);
+  // The hidden controls are not under the pointer (a click there is a click on the street), and the hidden
+  // stick cannot be dragged; J still presses the punch button.
+  EXPECT_TRUE(ui::buttonsAt(world, {1180, 620}, {1280, 720}).empty());
+  send(mouse(SDL_MOUSEBUTTONDOWN, 100, 620));
+  send(mouse(SDL_MOUSEMOTION, 150, 620));
+  frame();
+  EXPECT_EQ(world.input().device(), InputDevice::Keyboard) << "the mouse changes nothing";
+  EXPECT_FALSE(stick->dragging);
+  send(mouse(SDL_MOUSEBUTTONUP, 150, 620));
+  frame();
+  probe->presses.clear();
+  send(key(SDLK_j, true));
+  frame();
+  EXPECT_EQ(probe->presses, std::vector<std::string>{"PunchBtn"});
+  send(key(SDLK_j, false));
+
+  padButton(SDL_CONTROLLER_BUTTON_B, true);
+  padButton(SDL_CONTROLLER_BUTTON_B, false);
+  frame();
+  EXPECT_EQ(world.input().device(), InputDevice::Pad);
+
+  // A touch brings the controls back and presses what it lands on.
+  probe->presses.clear();
+  send(finger(SDL_FINGERDOWN, 1180, 620));
+  send(finger(SDL_FINGERUP, 1180, 620));
+  frame();
+  EXPECT_EQ(world.input().device(), InputDevice::Touch);
+  EXPECT_EQ(probe->presses, std::vector<std::string>{"PunchBtn"});
+}
+
 // One key or pad button may stand for several actions: a level's and a menu's.
 TEST_F(WindowInputTest, SharedKeysRaiseEveryActionTheyStandFor) {
   struct Case {
