@@ -69,7 +69,7 @@ bool Script::parse(const std::string& text, Script& out, std::string* error) {
     if (static_cast<int>(line.args.size()) < shape->minArgs ||
         (!freeText && static_cast<int>(line.args.size()) > shape->maxArgs))
       return fail("wrong number of arguments");
-    double d = 0;
+    double d = 0;  // g++ -O2 cannot see that every use below is after a parse
     std::int32_t n = 0;
     if ((line.command == "wait" || line.command == "frames") && (!parseNumber(line.args[0], d) || d < 0))
       return fail("expected a number");
