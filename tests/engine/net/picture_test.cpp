@@ -37,6 +37,31 @@ TEST(Picture, DecodesAValidPngToRgba) {
   EXPECT_EQ(pic->rgba[3], 255);
 }
 
+TEST(Picture, DecodesAValidJpegToRgba) {
+  auto pic = net::decodePicture(nettest::makeJpeg(16, 8, 200, 40, 40));
+  ASSERT_TRUE(pic);
+  EXPECT_EQ(pic->width, 16);
+  EXPECT_EQ(pic->height, 8);
+  ASSERT_EQ(pic->rgba.size(), 16u * 8 * 4);
+  // Lossy: near the colour, and opaque.
+  EXPECT_NEAR(pic->rgba[0], 200, 6);
+  EXPECT_NEAR(pic->rgba[1], 40, 6);
+  EXPECT_NEAR(pic->rgba[2], 40, 6);
+  EXPECT_EQ(pic->rgba[3], 255);
+}
+
+// A JPEG whose frame header claims w x h.
+std::string jpegClaiming(std::uint16_t w, std::uint16_t h) {
+  std::string jpg = nettest::makeJpeg(8, 8);
+  auto sof = jpg.find("\xFF\xC0");
+  if (sof == std::string::npos) return jpg;
+  jpg[sof + 5] = static_cast<char>(h >> 8);
+  jpg[sof + 6] = static_cast<char>(h);
+  jpg[sof + 7] = static_cast<char>(w >> 8);
+  jpg[sof + 8] = static_cast<char>(w);
+  return jpg;
+}
+
 TEST(Picture, AcceptsTheLargestAllowedSide) {
   auto pic = net::decodePicture(nettest::makePng(2048, 1));
   ASSERT_TRUE(pic);
@@ -62,7 +87,15 @@ INSTANTIATE_TEST_SUITE_P(
                       Bad{"Truncated", nettest::makePng(64, 64).substr(0, 60)},
                       Bad{"HugeInItsHeader", pngHeaderOnly(100000, 100000)},
                       Bad{"WiderThanTheLimit", pngHeaderOnly(2049, 16)},
-                      Bad{"FileTooLarge", nettest::makePng(4, 4) + std::string(net::kMaxPictureBytes, '\0')}),
+                      Bad{"FileTooLarge", nettest::makePng(4, 4) + std::string(net::kMaxPictureBytes, '\0')},
+                      Bad{"TruncatedJpeg", nettest::makeJpeg(64, 64).substr(0, 300)},
+                      Bad{"JpegHugeInItsHeader", jpegClaiming(60000, 60000)},
+                      Bad{"JpegWiderThanTheLimit", jpegClaiming(2049, 8)},
+                      Bad{"JpegWithGarbageAfterItsHeader",
+                          nettest::makeJpeg(64, 64).substr(0, 200) + std::string(2000, '\x5a')},
+                      // Other formats are not decoded at all.
+                      Bad{"Gif", "GIF89a\x01\x00\x01\x00\x80\x00\x00"},
+                      Bad{"Bmp", "BM" + std::string(60, '\0')}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Picture, PlaceholderIsAnOpaqueGreyPictureSign) {
