@@ -25,6 +25,7 @@
 #include "engine/render/window_input.h"
 #include "engine/storage/settings.h"
 #include "engine/storage/sqlite_store.h"
+#include "engine/ui/navigator.h"
 #include "platform/log.h"
 #include "platform/services.h"
 #include "platform/world.h"
@@ -130,7 +131,10 @@ int runWindowed(const AppOptions& options) {
       input->onRecord = [&](const std::string& line) { recorder->line(line); };
     }
 
-    auto refreshScreen = [&] { input->setScreen(window->drawableSize(), window->windowSize()); };
+    auto refreshScreen = [&] {
+      input->setScreen(window->drawableSize(), window->windowSize());
+      if (auto* nav = world.system<UiNavigator>()) nav->setScreen(window->drawableSize());
+    };
     refreshScreen();
 
     if (!world.loadSceneNow(firstScene(options))) code = 2;
