@@ -143,6 +143,10 @@ std::string firstScene(const AppOptions& o) {
 int runApp(int argc, char** argv) {
   AppOptions options;
   if (auto code = parseArgs(argc, argv, options)) return *code;
+#ifdef __EMSCRIPTEN__
+  // A page has its canvas and nothing else: scenarios and the bot drive it there.
+  return runWindowed(options);
+#endif
   // A script runs headless unless a screenshot of it is wanted.
   if (options.headless || (!options.script.empty() && options.screenshot.empty()))
     return runHeadless(options);

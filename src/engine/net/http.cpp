@@ -1,6 +1,8 @@
 #include "engine/net/http.h"
 
+#ifndef __EMSCRIPTEN__  // the browser build downloads with the page's fetch (http_web.cpp)
 #include <curl/curl.h>
+#endif
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -58,6 +60,7 @@ bool isLoopbackHost(const std::string& host) {
   return parts[0] == 127;
 }
 
+#ifndef __EMSCRIPTEN__
 struct Transfer {
   std::string* body;
   std::size_t maxBytes;
@@ -81,13 +84,16 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
   return t->abort && t->abort->load() ? 1 : 0;
 }
+#endif
 
 }  // namespace
 
+#ifndef __EMSCRIPTEN__
 void globalInit() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+#endif
 
 std::string urlScheme(const std::string& url) {
   UrlParts p;
@@ -108,6 +114,7 @@ bool isAllowedUrl(const std::string& url, std::string* why) {
   return fail("scheme '" + p.scheme + "' is not allowed");
 }
 
+#ifndef __EMSCRIPTEN__
 HttpResult httpGet(const std::string& startUrl, const HttpRules& rules, const std::atomic<bool>* abort) {
   globalInit();
   HttpResult result;
@@ -234,6 +241,7 @@ void HttpWorker::run() {
     if (!stopping_ && job.done) job.done(std::move(r));
   }
 }
+#endif
 
 // --- files ----------------------------------------------------------------------------------------
 

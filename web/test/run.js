@@ -1,0 +1,269 @@
+// The browser build's tests: Debian's Chromium, headless, with a phone's landscape screen and touch,
+// driven through puppeteer-core. Each test opens the page as a player would; the game's log arrives
+// in the console, and the page's probe (rumble_probe) tells where buttons are so that they can be
+// touched. Pictures of each step land in build/web-shots/.
+//   node web/test/run.js [NAME...]   (names pick tests; none runs them all)
+"use strict";
+const { spawn } = require("child_process");
+const fs = require("fs");
+const path = require("path");
+const zlib = require("zlib");
+const puppeteer = require("puppeteer-core");
+
+const root = path.resolve(__dirname, "..", "..");
+const site = path.join(root, "build", "web");
+const shots = path.join(root, "build", "web-shots");
+const PHONE = { width: 844, height: 390, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: true };
+const PHONE_AGENT = "Mozilla/5.0 (Linux; Android 14; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) " +
+  "Chrome/120.0 Mobile Safari/537.36";
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+function serve() {
+  return new Promise((resolve, reject) => {
+    const server = spawn("python3", [path.join(root, "web", "serve.py"), site, "0"],
+      { stdio: ["ignore", "pipe", "inherit"], env: { ...process.env, RUMBLE_WEB_QUIET: "1" } });
+    server.stdout.on("data", (d) => {
+      const m = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(String(d));
+      if (m) resolve({ server, base: m[0] });
+    });
+    server.on("exit", (code) => reject(new Error("the page server stopped (" + code + ")")));
+  });
+}
+
+// One page on a phone, with its console kept.
+async function openPhone(browser, url, { before } = {}) {
+  const context = await browser.createBrowserContext();  // its own storage: a fresh player
+  const page = await context.newPage();
+  await page.emulate({ viewport: PHONE, userAgent: PHONE_AGENT });
+  const lines = [];
+  page.on("console", (m) => lines.push(m.text()));
+  page.on("pageerror", (e) => lines.push("[pageerror] " + e.message));
+  if (before) await before(page);
+  await page.goto(url, { waitUntil: "load" });
+  return { context, page, lines };
+}
+
+async function probe(page, objectPath = "") {
+  return page.evaluate((p) => {
+    if (!window.Module || !Module._rumble_probe || !window.UTF8ToString) return { running: false };
+    const ptr = Module.allocateUTF8(p);
+    const out = JSON.parse(UTF8ToString(Module._rumble_probe(ptr)));
+    Module._free(ptr);
+    return out;
+  }, objectPath);
+}
+
+async function waitFor(what, fn, timeoutMs) {
+  const end = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < end) {
+    last = await fn();
+    if (last) return last;
+    await sleep(100);
+  }
+  throw new Error("timed out waiting for " + what);
+}
+
+const waitShown = (page, p, timeoutMs = 30000) =>
+  waitFor(p + " to be shown", async () => { const o = await probe(page, p); return o.found && o.shown ? o : null; },
+    timeoutMs);
+const waitScene = (page, scene, timeoutMs = 30000) =>
+  waitFor("scene " + scene, async () => (await probe(page)).scene === scene, timeoutMs);
+
+// Touches the middle of a shown button, in the page's CSS pixels.
+async function touch(page, objectPath) {
+  const o = await waitShown(page, objectPath);
+  if (!o.rect) throw new Error(objectPath + " has no place on the screen");
+  const box = await page.evaluate(() => {
+    const c = document.getElementById("canvas").getBoundingClientRect();
+    return { left: c.left, top: c.top, scale: c.width / document.getElementById("canvas").width };
+  });
+  const [x, y, w, h] = o.rect;
+  await page.touchscreen.tap(box.left + (x + w / 2) * box.scale, box.top + (y + h / 2) * box.scale);
+}
+
+async function shot(page, name) {
+  fs.mkdirSync(shots, { recursive: true });
+  await page.screenshot({ path: path.join(shots, name + ".png") });
+}
+
+function assert(cond, message) {
+  if (!cond) throw new Error(message);
+}
+
+// --- the tests --------------------------------------------------------------------------------------
+
+const tests = {};
+
+// The page's files, their weight, the manifest and its icons.
+tests.page = async ({ base }) => {
+  const sizes = JSON.parse(fs.readFileSync(path.join(site, "page-sizes.json"), "utf8"));
+  let raw = 0, wire = 0;
+  for (const name of ["rumble.wasm", "rumble.data", "rumble.js"]) {
+    const r = await fetch(base + name, { headers: { "Accept-Encoding": "gzip" } });
+    assert(r.ok, name + " is not served");
+    const body = Buffer.from(await r.arrayBuffer());  // fetch unpacks it; the .gz beside it is what was sent
+    raw += body.length;
+    const gz = path.join(site, name + ".gz");
+    wire += fs.existsSync(gz) ? fs.statSync(gz).size : body.length;
+    assert(body.length === sizes[name], name + " is " + body.length + " bytes, the page expects " + sizes[name]);
+  }
+  console.log(`  page weight: wasm + data + js ${(raw / 1e6).toFixed(2)} MB, ${(wire / 1e6).toFixed(2)} MB compressed`);
+  assert(raw < 10e6, "the page weighs " + raw + " bytes, more than 10 MB");
+  assert(wire < 4e6, "the compressed page is " + wire + " bytes, more than 4 MB");
+  const r = await fetch(base + "rumble.wasm");
+  assert(r.headers.get("content-type") === "application/wasm", "wasm is served as " + r.headers.get("content-type"));
+  const manifest = await (await fetch(base + "manifest.webmanifest")).json();
+  assert(manifest.display === "fullscreen" && manifest.orientation === "landscape", "manifest: not a landscape game");
+  for (const icon of manifest.icons) {
+    const ir = await fetch(new URL(icon.src, base));
+    assert(ir.ok, "icon " + icon.src + " is missing");
+  }
+  const outside = await fetch(base + "../README.md");
+  assert(outside.status === 404, "the server hands out files outside the page");
+};
+
+// A browser without WebGL 2 gets a clear message instead of a black screen.
+tests["no-webgl2"] = async ({ browser, base }) => {
+  const { context, page } = await openPhone(browser, base, {
+    before: (p) => p.evaluateOnNewDocument(() => {
+      const get = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return kind === "webgl2" ? null : get.call(this, kind, ...rest);
+      };
+    }),
+  });
+  const text = await page.$eval("#message", (m) => (m.hidden ? "" : m.innerText));
+  await shot(page, "00-no-webgl2");
+  assert(/WebGL 2/.test(text), "no message about WebGL 2: '" + text + "'");
+  await context.close();
+};
+
+// Level 1 with the bot, from the query string, to its complete screen.
+tests["bot-level1"] = async ({ browser, base }) => {
+  const { context, page, lines } = await openPhone(browser, base + "?level=1&fighter=0&bot=1&seed=7");
+  await waitScene(page, "GamePlay", 60000);
+  await sleep(3000);
+  await shot(page, "10-bot-level1-fight");
+  await waitShown(page, "HUD/LevelComplete", 150000);
+  await sleep(1500);
+  await shot(page, "11-bot-level1-complete");
+  assert(lines.some((l) => /\] I window: .*OpenGL ES 3\.0/.test(l)), "the game's log did not reach the console");
+  assert(lines.some((l) => /bot: the fight is over/.test(l)), "the bot did not finish the fight");
+  assert(!lines.some((l) => /\] E (cannot|the run ends)|\[pageerror\]|Aborted/.test(l)),
+    "errors in the log:\n" + lines.filter((l) => /\] E |pageerror|Aborted/.test(l)).join("\n"));
+  await context.close();
+};
+
+// The front end through touches: consent, the shop, a mission and a level, a fight, pause, restart;
+// then the saved purchase is still there in a new tab.
+tests.journey = async ({ browser, base }) => {
+  // The scenario only fills the wallet and keeps the frames fixed (so game time does not depend on
+  // how fast the software renderer draws); every step is a touch.
+  const { context, page, lines } = await openPhone(browser, base + "?script=web_journey.rumble&seed=3");
+  await waitShown(page, "ConsentForm/Panel/AcceptButton", 60000);
+  await shot(page, "20-consent");
+  await touch(page, "ConsentForm/Panel/AcceptButton");
+  await waitFor("the consent form to go", async () => !(await probe(page, "ConsentForm")).found, 10000);
+  assert(lines.some((l) => /consent/i.test(l)), "nothing about consent in the log");
+
+  await waitFor("the menu's loading overlay to go", async () =>
+    (await probe(page, "MenuCanvas/LoadingPanel")).shown === false, 30000);
+  await shot(page, "21-menu");
+  await touch(page, "MenuCanvas/PlayBtn");
+  await waitShown(page, "MenuCanvas/PlayerSelection");
+  await touch(page, "MenuCanvas/PlayerSelection/Carousel/RightBtn");
+  await waitShown(page, "MenuCanvas/PlayerSelection/Carousel/2/BuyBtn");
+  await shot(page, "22-shop");
+  await touch(page, "MenuCanvas/PlayerSelection/Carousel/2/BuyBtn");
+  await waitShown(page, "MenuCanvas/PlayerSelection/Carousel/2/Select");
+  const wallet = await probe(page, "MenuCanvas/WalletBox/Wallet");
+  assert(wallet.text === "$ 100", "the wallet reads '" + wallet.text + "' after buying the second fighter");
+  await shot(page, "23-bought");
+  await touch(page, "MenuCanvas/PlayerSelection/Carousel/2/Select");
+  await waitShown(page, "MenuCanvas/MissionSelection/Mission1");
+  await shot(page, "24-missions");
+  await touch(page, "MenuCanvas/MissionSelection/Mission1");
+  await waitShown(page, "MenuCanvas/LevelSelection/Page1/Row/Level1");
+  await shot(page, "25-levels");
+  await touch(page, "MenuCanvas/LevelSelection/Page1/Row/Level1");
+  await waitScene(page, "LoadingScene");
+  await shot(page, "26-loading");
+  await waitScene(page, "GamePlay", 60000);
+  await waitShown(page, "HUD/GameplayUI", 60000);
+  await shot(page, "27-level");
+
+  // A fight: punches on the touch button.
+  for (let i = 0; i < 6; ++i) {
+    await touch(page, "HUD/TouchControls/PunchBtn");
+    await sleep(250);
+  }
+  await shot(page, "28-fight");
+  assert(lines.some((l) => /Punch button Pressed/.test(l)), "the punch button did not answer the touch");
+
+  await touch(page, "HUD/GameplayUI/PauseBtn");
+  await waitShown(page, "HUD/PauseScreen/Card/RestartBtn");
+  await shot(page, "29-paused");
+  await touch(page, "HUD/PauseScreen/Card/RestartBtn");
+  await waitFor("the level to start again", async () =>
+    lines.some((l) => /restart/i.test(l)) || (await probe(page, "HUD/PauseScreen")).shown === false, 30000);
+  await waitShown(page, "HUD/InstructionPanel", 60000);
+  await shot(page, "30-restarted");
+
+  // Saved progress is written through: a new tab of the same browser (the first one closed) has the
+  // fighter that was bought and what is left in the wallet.
+  await page.close();
+  const again = await context.newPage();
+  await again.emulate({ viewport: PHONE, userAgent: PHONE_AGENT });
+  await again.goto(base + "?seed=3", { waitUntil: "load" });
+  await waitFor("the menu's loading overlay to go", async () =>
+    (await probe(again, "MenuCanvas/LoadingPanel")).shown === false, 60000);
+  const kept = await probe(again, "MenuCanvas/WalletBox/Wallet");
+  await shot(again, "31-reopened");
+  assert(kept.text === "$ 100", "after a new tab the wallet reads '" + kept.text + "', not '$ 100'");
+  assert(!(await probe(again, "ConsentForm")).found, "the consent answer was not kept");
+  await context.close();
+};
+
+// --- running them -----------------------------------------------------------------------------------
+
+async function main() {
+  const wanted = process.argv.slice(2);
+  const chosen = Object.keys(tests).filter((n) => wanted.length === 0 || wanted.includes(n));
+  if (wanted.some((n) => !(n in tests))) {
+    console.error("web tests: unknown test among " + wanted.join(", ") + " (there are " + Object.keys(tests).join(", ") + ")");
+    process.exit(2);
+  }
+  // The scenarios are served beside the page, as `?script=NAME` wants them.
+  for (const f of fs.readdirSync(__dirname).filter((f) => f.endsWith(".rumble")))
+    fs.copyFileSync(path.join(__dirname, f), path.join(site, f));
+  const { server, base } = await serve();
+  const browser = await puppeteer.launch({
+    executablePath: process.env.RUMBLE_CHROMIUM || "/usr/bin/chromium",
+    headless: true,
+    args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--autoplay-policy=user-gesture-required",
+      "--disable-dev-shm-usage"],
+  });
+  let passed = 0, failed = 0;
+  for (const name of chosen) {
+    const started = Date.now();
+    try {
+      await tests[name]({ browser, base });
+      passed++;
+      console.log(`[ OK ] web ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+    } catch (e) {
+      failed++;
+      console.log(`[FAIL] web ${name} (${((Date.now() - started) / 1000).toFixed(1)} s): ${e.message}`);
+    }
+  }
+  await browser.close();
+  server.kill();
+  console.log(`web: ${passed} passed, ${failed} failed`);
+  process.exit(failed ? 1 : 0);
+}
+
+main().catch((e) => {
+  console.error("web tests: " + e.stack);
+  process.exit(1);
+});
