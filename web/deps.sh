@@ -83,15 +83,29 @@ build_sdl() {
   built libsdl2 && return 0
   local src
   src=$(src_dir libsdl2)
-  say "building SDL2 for WebAssembly (its configure checks take a few minutes)"
+  say "building SDL2 for WebAssembly"
   rm -rf "$deps/build/sdl2"
-  emcmake cmake -S "$src" -B "$deps/build/sdl2" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DCMAKE_C_FLAGS="$cflags" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF \
-    -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF >"$deps/build/sdl2.log" 2>&1 ||
-    { tail -30 "$deps/build/sdl2.log" >&2; return 1; }
-  cmake --build "$deps/build/sdl2" -j "$jobs" >>"$deps/build/sdl2.log" 2>&1 &&
-    cmake --install "$deps/build/sdl2" >>"$deps/build/sdl2.log" 2>&1 ||
-    { tail -30 "$deps/build/sdl2.log" >&2; return 1; }
+  mkdir -p "$deps/build/sdl2"
+  # SDL comes with its configuration for emscripten (include/SDL_config_emscripten.h, which SDL_config.h
+  # picks), so its sources for the browser are compiled directly: SDL's CMake configure would spend
+  # minutes running hundreds of checks through emcc for the same answers.
+  local parts="src src/atomic src/audio src/audio/disk src/audio/dummy src/audio/emscripten src/cpuinfo
+    src/dynapi src/events src/file src/filesystem/emscripten src/haptic src/haptic/dummy src/joystick
+    src/joystick/emscripten src/loadso/dlopen src/locale src/locale/emscripten src/misc src/misc/emscripten
+    src/power src/power/emscripten src/render src/render/opengles2 src/render/software src/sensor
+    src/sensor/dummy src/stdlib src/thread src/thread/generic src/timer src/timer/unix src/video
+    src/video/emscripten src/video/yuv2rgb"
+  local files=("$src/src/hidapi/SDL_hidapi.c")
+  for d in $parts; do files+=("$src/$d"/*.c); done
+  printf '%s\n' "${files[@]}" | xargs -P "$jobs" -I{} sh -c \
+    'o="$1/$(echo "$2" | sed "s|.*/src/||; s|/|_|g").o"; emcc $3 -I"$4/include" -c "$2" -o "$o"' \
+    sh "$deps/build/sdl2" {} "$cflags" "$src" >"$deps/build/sdl2.log" 2>&1 ||
+    { grep -v warning "$deps/build/sdl2.log" | tail -30 >&2; return 1; }
+  rm -f "$prefix/lib/libSDL2.a"
+  emar rcs "$prefix/lib/libSDL2.a" "$deps/build/sdl2"/*.o || return 1
+  rm -rf "$prefix/include/SDL2"
+  mkdir -p "$prefix/include/SDL2"
+  cp "$src"/include/*.h "$prefix/include/SDL2/"
   mark libsdl2
 }
 
@@ -190,7 +204,7 @@ build_jpeg() {
   rm -rf "$deps/build/jpeg"
   emcmake cmake -S "$src" -B "$deps/build/jpeg" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DCMAKE_C_FLAGS="$cflags" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF \
-    -DWITH_JAVA=OFF >"$deps/build/jpeg.log" 2>&1 || { tail -30 "$deps/build/jpeg.log" >&2; return 1; }
+    -DWITH_JAVA=OFF -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4 >"$deps/build/jpeg.log" 2>&1 || { tail -30 "$deps/build/jpeg.log" >&2; return 1; }
   cmake --build "$deps/build/jpeg" -j "$jobs" --target jpeg-static >>"$deps/build/jpeg.log" 2>&1 ||
     { tail -30 "$deps/build/jpeg.log" >&2; return 1; }
   cp "$deps/build/jpeg/libjpeg.a" "$prefix/lib/libjpeg.a"
@@ -202,17 +216,14 @@ build_jpeg() {
 for name in "${!devpkg[@]}"; do
   fetch_source "$name" || { say "cannot fetch the source of $name"; exit 1; }
 done
-# SDL's configure is the slow one: start it first and build the others beside it.
-build_sdl &
-sdl=$!
 status=0
+build_sdl || status=1
 build_bullet || status=1
 build_recast || status=1
 build_sqlite || status=1
 build_zlib || status=1
 build_png || status=1
 build_jpeg || status=1
-wait $sdl || status=1
 [ $status = 0 ] || { say "a library failed to build (logs in $deps/build/)"; exit 1; }
 
 # Debian's header-only libraries, linked into the prefix.

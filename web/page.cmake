@@ -8,9 +8,11 @@ target_link_options(rumble PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -lidbfs.js
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
+  # SDL's audio for emscripten calls these from the page (a file: their names start with '$').
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/sdl-library-funcs.json
   "-sEXPORTED_RUNTIME_METHODS=['FS','allocateUTF8','addRunDependency','removeRunDependency']"
-  --preload-file ${CMAKE_SOURCE_DIR}/assets@/assets
-  --preload-file ${font}@${font})
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+  "SHELL:--preload-file ${font}@${font}")
 set_property(TARGET rumble APPEND PROPERTY LINK_DEPENDS ${font})
 file(GLOB_RECURSE rumble_assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
 set_property(TARGET rumble APPEND PROPERTY LINK_DEPENDS ${rumble_assets})

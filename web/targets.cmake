@@ -37,6 +37,8 @@ rumble_web_library(ZLIB::ZLIB LIBS libz.a INCLUDES ${p}/include)
 add_library(CURL::libcurl INTERFACE IMPORTED GLOBAL)
 unset(p)
 
-# The same warnings as the desktop; exceptions on, as the desktop has them.
-add_compile_options(-fexceptions)
+# The same warnings as the desktop; exceptions on, as the desktop has them; C++20 coroutines under their
+# standard names (web/compat).
+include_directories(SYSTEM ${CMAKE_SOURCE_DIR}/web/compat)
+add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine -Wno-dollar-in-identifier-extension)
 add_link_options(-fexceptions)

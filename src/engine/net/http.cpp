@@ -27,10 +27,17 @@ struct UrlParts {
   std::string scheme, host;
 };
 
-// Parsed by libcurl itself, so the host we check is the host it will connect to.
+// Parsed by libcurl itself (in a page, by the browser's parser that fetch uses), so the host we check is
+// the host it will connect to.
 bool parseUrl(const std::string& url, UrlParts& out) {
   for (unsigned char c : url)
     if (c <= 0x20 || c == 0x7f) return false;  // no spaces or control characters smuggled into a request
+#ifdef __EMSCRIPTEN__
+  if (!browserUrlParts(url, out.scheme, out.host)) return false;
+  out.scheme = lower(out.scheme);
+  out.host = lower(out.host);
+  return !out.host.empty();
+#else
   std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> u(curl_url(), &curl_url_cleanup);
   if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
   char* scheme = nullptr;
@@ -44,6 +51,7 @@ bool parseUrl(const std::string& url, UrlParts& out) {
   curl_free(scheme);
   curl_free(host);
   return ok && !out.host.empty();
+#endif
 }
 
 bool isLoopbackHost(const std::string& host) {

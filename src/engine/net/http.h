@@ -37,6 +37,8 @@ struct HttpResult {
 bool isAllowedUrl(const std::string& url, std::string* why = nullptr);
 // The lower-case scheme of an address that parses, or empty.
 std::string urlScheme(const std::string& url);
+// The browser build only: the scheme and host of an address as the browser reads it (http_web.cpp).
+bool browserUrlParts(const std::string& url, std::string& scheme, std::string& host);
 
 // Blocking GET under `rules`; `abort`, when given, stops a transfer in progress once it turns true.
 HttpResult httpGet(const std::string& url, const HttpRules& rules, const std::atomic<bool>* abort = nullptr);

@@ -5,6 +5,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 #include "engine/net/http.h"
@@ -26,68 +27,80 @@ std::map<int, Pending>& pending() {
 }
 int gNextId = 1;
 
-// Starts one GET; the page calls rumble_fetch_done with its outcome (or never, once aborted).
+// Starts one GET; the page calls rumble_fetch_done with its outcome (or never, once aborted). (No arrow
+// functions here: the preprocessor turns "=>" into "= >".)
 EM_JS(void, rumble_fetch_start, (int id, const char* url, int timeoutMs, int maxBytes), {
-  const address = UTF8ToString(url);
-  const control = new AbortController();
-  let timedOut = false;
-  const timer = setTimeout(() = >
-                                {
-                                  timedOut = true;
-                                  control.abort();
-                                },
-                           timeoutMs);
+  var address = UTF8ToString(url);
+  var control = new AbortController();
+  var timedOut = false;
+  var timer = setTimeout(
+      function() {
+        timedOut = true;
+        control.abort();
+      },
+      timeoutMs);
   Module.rumbleFetches = Module.rumbleFetches || {};
   Module.rumbleFetches[id] = control;
-  const finish = (status, finalUrl, bytes, error) = > {
+  var finish = function(status, finalUrl, bytes, error) {
     clearTimeout(timer);
     if (!Module.rumbleFetches[id]) return;  // aborted by the game: nobody waits for it
     delete Module.rumbleFetches[id];
-    const body = bytes ? bytes : new Uint8Array(0);
-    const bodyPtr = _malloc(Math.max(1, body.length));
+    var body = bytes ? bytes : new Uint8Array(0);
+    var bodyPtr = _malloc(Math.max(1, body.length));
     HEAPU8.set(body, bodyPtr);
-    const urlPtr = allocateUTF8(finalUrl || "");
-    const errorPtr = allocateUTF8(error || "");
-    Module._rumble_fetch_done(id, status, urlPtr, bodyPtr, body.length, errorPtr);
+    var urlPtr = allocateUTF8(finalUrl || "");
+    var errorPtr = allocateUTF8(error || "");
+    Module["_rumble_fetch_done"](id, status, urlPtr, bodyPtr, body.length, errorPtr);
     _free(bodyPtr);
     _free(urlPtr);
     _free(errorPtr);
   };
-  (async() = > {
-    try {
-      const response = await fetch(
-          address, {redirect : "follow", credentials : "omit", cache : "no-store", signal : control.signal});
-      const announced = Number(response.headers.get("content-length") || "0");
-      if (announced > maxBytes) {
-        control.abort();
-        return finish(response.status, response.url, null, "body larger than " + maxBytes + " bytes");
-      }
-      const parts = [];
-      let total = 0;
-      if (response.body) {
-        const reader = response.body.getReader();
-        for (;;) {
-          const {done, value} = await reader.read();
-          if (done) break;
-          total += value.length;
-          if (total > maxBytes) {
-            control.abort();
-            return finish(response.status, response.url, null, "body larger than " + maxBytes + " bytes");
-          }
-          parts.push(value);
+  var tooBig = "body larger than " + maxBytes + " bytes";
+  fetch(address, {redirect : "follow", credentials : "omit", cache : "no-store", signal : control.signal})
+      .then(function(response) {
+        var announced = Number(response.headers.get("content-length") || "0");
+        if (announced > maxBytes) {
+          control.abort();
+          return finish(response.status, response.url, null, tooBig);
         }
-      }
-      const bytes = new Uint8Array(total);
-      let at = 0;
-      for (const p of parts) {
-        bytes.set(p, at);
-        at += p.length;
-      }
-      finish(response.status, response.url, bytes, "");
-    } catch (e) {
-      finish(0, "", null, timedOut ? "timed out" : ("network error: " + (e && e.message ? e.message : e)));
-    }
-  })();
+        var reader = response.body.getReader();
+        var parts = [];
+        var total = 0;
+        var pump = function() {
+          return reader.read().then(function(chunk) {
+            if (chunk.done) {
+              var bytes = new Uint8Array(total);
+              var at = 0;
+              parts.forEach(function(p) {
+                bytes.set(p, at);
+                at += p.length;
+              });
+              return finish(response.status, response.url, bytes, "");
+            }
+            total += chunk.value.length;
+            if (total > maxBytes) {
+              control.abort();
+              return finish(response.status, response.url, null, tooBig);
+            }
+            parts.push(chunk.value);
+            return pump();
+          });
+        };
+        return pump();
+      })
+      .catch(function(e) {
+        finish(0, "", null, timedOut ? "timed out" : ("network error: " + (e && e.message ? e.message : e)));
+      });
+});
+
+// "scheme host" of an address as the browser reads it (malloc'd), or null when it is not one.
+EM_JS(char*, rumble_url_parts, (const char* url), {
+  try {
+    const u = new URL(UTF8ToString(url));
+    return allocateUTF8(u.protocol.slice(0, -1) + " " + u.hostname);
+  } catch (e) {
+    return 0;
+  }
 });
 
 EM_JS(void, rumble_fetch_abort, (int id), {
@@ -98,6 +111,18 @@ EM_JS(void, rumble_fetch_abort, (int id), {
 });
 
 }  // namespace
+
+bool browserUrlParts(const std::string& url, std::string& scheme, std::string& host) {
+  char* parts = rumble_url_parts(url.c_str());
+  if (!parts) return false;
+  std::string s = parts;
+  std::free(parts);
+  const auto space = s.find(' ');
+  if (space == std::string::npos) return false;
+  scheme = s.substr(0, space);
+  host = s.substr(space + 1);
+  return true;
+}
 
 void globalInit() {}
 

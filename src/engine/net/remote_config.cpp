@@ -22,7 +22,7 @@ std::string cachePath(const std::string& dir) {
 
 std::string serialise(const std::map<std::string, HttpRemoteConfig::Value>& values) {
   nlohmann::json j = nlohmann::json::object();
-  for (auto& [k, v] : values) std::visit([&](auto& x) { j[k] = x; }, v);
+  for (auto& [k, v] : values) std::visit([&j, &key = k](auto& x) { j[key] = x; }, v);
   return j.dump(2);
 }
 }  // namespace

@@ -109,6 +109,11 @@ void Window::swap() {
 
 namespace {
 std::string glString(GLenum e) {
+#ifdef __EMSCRIPTEN__
+  // WebGL calls every renderer "WebKit WebGL"; the device behind it comes from the debug extension.
+  if (e == GL_RENDERER)
+    if (std::string r = gl::webglRenderer(); !r.empty()) return r;
+#endif
   const GLubyte* s = gl::GetString(e);
   return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();
 }
