@@ -9,6 +9,7 @@
 
 #include "app/frame_loop.h"
 #include "engine/render/ui_renderer.h"
+#include "platform/kits.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 
@@ -18,10 +19,23 @@ namespace {
 nlohmann::json probe(World& world, const std::string& path) {
   nlohmann::json j;
   j["scene"] = world.sceneName();
+  j["frame"] = world.clock().frameCount();
+  j["time"] = world.clock().time();
   int w = 0, h = 0;
   if (SDL_Window* win = SDL_GL_GetCurrentWindow()) SDL_GL_GetDrawableSize(win, &w, &h);
   j["screen"] = {w, h};
-  if (path.empty()) return j;
+  if (path.empty()) {
+    // Where the fight stands, on the ground plane: the player, the opponents still up, and the way the
+    // camera looks (the touch stick's "up").
+    auto flat = [](Vec3 v) { return nlohmann::json::array({v.x, v.z}); };
+    for (GameObject* p : world.findObjectsWithTag("Player"))
+      if (p->activeInHierarchy()) j["player"] = flat(p->position());
+    j["opponents"] = nlohmann::json::array();
+    for (GameObject* e : world.findObjectsWithTag("Enemy"))
+      if (e->activeInHierarchy()) j["opponents"].push_back(flat(e->position()));
+    if (GameObject* cam = world.find("Main Camera")) j["view"] = flat(cam->forward());
+    return j;
+  }
   j["path"] = path;
   GameObject* o = world.find(path);
   j["found"] = o != nullptr;
@@ -29,6 +43,7 @@ nlohmann::json probe(World& world, const std::string& path) {
   j["shown"] = o->activeInHierarchy();
   const Vec2 screen{static_cast<float>(w), static_cast<float>(h)};
   UiElement* ui = o->getComponent<Button>();
+  if (!ui) ui = o->getComponent<Joystick>();
   if (!ui) ui = o->getComponent<Image>();
   if (!ui) ui = o->getComponent<Text>();
   if (ui) {

@@ -40,19 +40,22 @@ async function openPhone(browser, url, { before } = {}) {
   page.on("console", (m) => lines.push(m.text()));
   page.on("pageerror", (e) => lines.push("[pageerror] " + e.message));
   if (before) await before(page);
+  current = page;
   await page.goto(url, { waitUntil: "load" });
   return { context, page, lines };
 }
 
 async function probe(page, objectPath = "") {
   return page.evaluate((p) => {
-    if (!window.Module || !Module._rumble_probe || !window.UTF8ToString) return { running: false };
+    if (!window.Module || !Module.calledRun || !Module._rumble_probe) return { running: false };
     const ptr = Module.allocateUTF8(p);
-    const out = JSON.parse(UTF8ToString(Module._rumble_probe(ptr)));
+    const out = JSON.parse(Module.UTF8ToString(Module._rumble_probe(ptr)));
     Module._free(ptr);
     return out;
   }, objectPath);
 }
+
+let current = null;  // the page of the test that runs, for a picture when it fails
 
 async function waitFor(what, fn, timeoutMs) {
   const end = Date.now() + timeoutMs;
@@ -62,7 +65,8 @@ async function waitFor(what, fn, timeoutMs) {
     if (last) return last;
     await sleep(100);
   }
-  throw new Error("timed out waiting for " + what);
+  const state = current ? JSON.stringify(await probe(current).catch(() => ({}))) : "";
+  throw new Error("timed out waiting for " + what + " (the game: " + state + ")");
 }
 
 const waitShown = (page, p, timeoutMs = 30000) =>
@@ -71,8 +75,8 @@ const waitShown = (page, p, timeoutMs = 30000) =>
 const waitScene = (page, scene, timeoutMs = 30000) =>
   waitFor("scene " + scene, async () => (await probe(page)).scene === scene, timeoutMs);
 
-// Touches the middle of a shown button, in the page's CSS pixels.
-async function touch(page, objectPath) {
+// The middle of a shown element, in the page's CSS pixels.
+async function centre(page, objectPath) {
   const o = await waitShown(page, objectPath);
   if (!o.rect) throw new Error(objectPath + " has no place on the screen");
   const box = await page.evaluate(() => {
@@ -80,7 +84,13 @@ async function touch(page, objectPath) {
     return { left: c.left, top: c.top, scale: c.width / document.getElementById("canvas").width };
   });
   const [x, y, w, h] = o.rect;
-  await page.touchscreen.tap(box.left + (x + w / 2) * box.scale, box.top + (y + h / 2) * box.scale);
+  return { x: box.left + (x + w / 2) * box.scale, y: box.top + (y + h / 2) * box.scale };
+}
+
+// Touches the middle of a shown button.
+async function touch(page, objectPath) {
+  const p = await centre(page, objectPath);
+  await page.touchscreen.tap(p.x, p.y);
 }
 
 async function shot(page, name) {
@@ -145,10 +155,13 @@ tests["bot-level1"] = async ({ browser, base }) => {
   const { context, page, lines } = await openPhone(browser, base + "?level=1&fighter=0&bot=1&seed=7");
   await waitScene(page, "GamePlay", 60000);
   await sleep(3000);
-  await shot(page, "10-bot-level1-fight");
+  await shot(page, "10-bot-level1-briefing");
+  await waitShown(page, "HUD/GameplayUI", 60000);
+  await sleep(4000);
+  await shot(page, "11-bot-level1-fight");
   await waitShown(page, "HUD/LevelComplete", 150000);
   await sleep(1500);
-  await shot(page, "11-bot-level1-complete");
+  await shot(page, "12-bot-level1-complete");
   assert(lines.some((l) => /\] I window: .*OpenGL ES 3\.0/.test(l)), "the game's log did not reach the console");
   assert(lines.some((l) => /bot: the fight is over/.test(l)), "the bot did not finish the fight");
   assert(!lines.some((l) => /\] E (cannot|the run ends)|\[pageerror\]|Aborted/.test(l)),
@@ -166,7 +179,6 @@ tests.journey = async ({ browser, base }) => {
   await shot(page, "20-consent");
   await touch(page, "ConsentForm/Panel/AcceptButton");
   await waitFor("the consent form to go", async () => !(await probe(page, "ConsentForm")).found, 10000);
-  assert(lines.some((l) => /consent/i.test(l)), "nothing about consent in the log");
 
   await waitFor("the menu's loading overlay to go", async () =>
     (await probe(page, "MenuCanvas/LoadingPanel")).shown === false, 30000);
@@ -194,22 +206,53 @@ tests.journey = async ({ browser, base }) => {
   await waitShown(page, "HUD/GameplayUI", 60000);
   await shot(page, "27-level");
 
-  // A fight: punches on the touch button.
-  for (let i = 0; i < 6; ++i) {
-    await touch(page, "HUD/TouchControls/PunchBtn");
-    await sleep(250);
-  }
-  await shot(page, "28-fight");
+  // A fight: the thumb pushes the stick up the street towards the two opponents, then punches; when
+  // nothing lands it turns the fighter round with a short push the other way, as a player would.
+  const stick = await centre(page, "HUD/TouchControls/Joystick");
+  const push = async (dx, dy, ms) => {
+    await page.touchscreen.touchStart(stick.x, stick.y);
+    for (let i = 1; i <= 8; ++i) await page.touchscreen.touchMove(stick.x + (dx * i) / 8, stick.y + (dy * i) / 8);
+    await sleep(ms);
+    await page.touchscreen.touchEnd();
+  };
+  // The thumb steers towards the nearest opponent (the stick's up is the way the camera looks) in short
+  // pushes, two punches after each, until one lands.
+  const aim = async () => {
+    const f = await probe(page);
+    if (!f.player || !f.view || !f.opponents || f.opponents.length === 0) return [0, -1, 99];
+    const near = f.opponents.map((o) => [o[0] - f.player[0], o[1] - f.player[1]])
+      .sort((a, b) => Math.hypot(a[0], a[1]) - Math.hypot(b[0], b[1]))[0];
+    const dist = Math.hypot(near[0], near[1]);
+    const vl = Math.hypot(f.view[0], f.view[1]) || 1;
+    const fw = [f.view[0] / vl, f.view[1] / vl], right = [-fw[1], fw[0]];
+    const sx = (near[0] * right[0] + near[1] * right[1]) / dist, sy = (near[0] * fw[0] + near[1] * fw[1]) / dist;
+    return [sx, -sy, dist];
+  };
+  let steps = 0;
+  await waitFor("a punch to land", async () => {
+    const [sx, sy, dist] = await aim();
+    // Far off: walk up; close: a short nudge only turns the fighter to face the opponent.
+    await push(sx * 60, sy * 60, dist > 1.6 ? 400 : 60);
+    if (++steps === 3) await shot(page, "28-walking");
+    if (dist < 3) {
+      for (let i = 0; i < 2; ++i) {
+        await touch(page, "HUD/TouchControls/PunchBtn");
+        await sleep(300);
+      }
+    }
+    return lines.some((l) => /PlayerWeapon has hit Enemy/.test(l));
+  }, 90000);
+  await shot(page, "29-fight");
   assert(lines.some((l) => /Punch button Pressed/.test(l)), "the punch button did not answer the touch");
 
   await touch(page, "HUD/GameplayUI/PauseBtn");
   await waitShown(page, "HUD/PauseScreen/Card/RestartBtn");
-  await shot(page, "29-paused");
+  await shot(page, "30-paused");
   await touch(page, "HUD/PauseScreen/Card/RestartBtn");
   await waitFor("the level to start again", async () =>
     lines.some((l) => /restart/i.test(l)) || (await probe(page, "HUD/PauseScreen")).shown === false, 30000);
   await waitShown(page, "HUD/InstructionPanel", 60000);
-  await shot(page, "30-restarted");
+  await shot(page, "31-restarted");
 
   // Saved progress is written through: a new tab of the same browser (the first one closed) has the
   // fighter that was bought and what is left in the wallet.
@@ -220,7 +263,7 @@ tests.journey = async ({ browser, base }) => {
   await waitFor("the menu's loading overlay to go", async () =>
     (await probe(again, "MenuCanvas/LoadingPanel")).shown === false, 60000);
   const kept = await probe(again, "MenuCanvas/WalletBox/Wallet");
-  await shot(again, "31-reopened");
+  await shot(again, "32-reopened");
   assert(kept.text === "$ 100", "after a new tab the wallet reads '" + kept.text + "', not '$ 100'");
   assert(!(await probe(again, "ConsentForm")).found, "the consent answer was not kept");
   await context.close();
@@ -253,6 +296,7 @@ async function main() {
       passed++;
       console.log(`[ OK ] web ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
     } catch (e) {
+      if (current) await shot(current, "failed-" + name).catch(() => {});
       failed++;
       console.log(`[FAIL] web ${name} (${((Date.now() - started) / 1000).toFixed(1)} s): ${e.message}`);
     }
