@@ -59,7 +59,8 @@ void Bot::setStick(World& world, Vec2 value) {
 bool Bot::press(World& world, const char* button) {
   GameObject* b = world.find(std::string("HUD/TouchControls/") + button);
   auto* bt = b ? b->getComponent<Button>() : nullptr;
-  return bt && bt->press();
+  // A finger on the button: a cover laid over it takes the press.
+  return bt && bt->shown() && ui::topmostOver(world, *bt, {1920, 1080}).press();
 }
 
 void Bot::walk(World& world, Vec3 dir) {

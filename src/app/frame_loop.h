@@ -13,6 +13,8 @@ class FrameSource {
   virtual bool frame() = 0;
   // Seconds one frame should last at least (the frame cap); 0 runs frames back to back.
   virtual double frameTarget() const = 0;
+  // False when the last frame found nothing new to draw: the loop then waits for input instead.
+  virtual bool lastFrameDrawn() const { return true; }
   // Ends the run and gives its exit code.
   virtual int finish() = 0;
   // The world being run (the page's probe reads it), or null.
@@ -21,6 +23,8 @@ class FrameSource {
 
 // The run the browser's animation frames carry on, while there is one (always null on the desktop).
 FrameSource* currentPageRun();
+// True in a page on a touch screen, where play starts on the touch controls (always false on the desktop).
+bool pageOnTouchScreen();
 
 // Runs `source` to its end and returns its exit code. In a browser this returns at once (0) and the page's
 // animation frames carry the run on; the page hears the exit code when it ends.

@@ -43,6 +43,11 @@ FrameSource* currentPageRun() {
   return gRun;
 }
 
+bool pageOnTouchScreen() {
+  return EM_ASM_INT(
+      { return (navigator.maxTouchPoints > 0 || matchMedia("(pointer: coarse)").matches) ? 1 : 0; });
+}
+
 int runFrameLoop(std::unique_ptr<FrameSource> source) {
   gRun = source.release();
   gInterval = 0;

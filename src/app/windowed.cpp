@@ -6,11 +6,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
+#include <vector>
 
 #include "app/app.h"
 #include "app/bot.h"
@@ -52,6 +54,7 @@ class WindowedRun final : public FrameSource {
   bool open();
   bool frame() override;
   double frameTarget() const override;
+  bool lastFrameDrawn() const override { return drawn_; }
   int finish() override;
   World* world() override { return world_.get(); }
 
@@ -77,6 +80,15 @@ class WindowedRun final : public FrameSource {
   int frameCap_ = 60;
   std::ofstream recordFile_;
   std::unique_ptr<InputRecorder> recorder_;
+  // A screen that stays the same is not drawn again: after kStillFrames identical pictures a frame only
+  // works out what it would draw (no drawing, no swap) and the loop sleeps until input or the next tick.
+  static constexpr int kStillFrames = 30;
+  int stillFrames_ = 0;
+  bool forceDraw_ = true;
+  bool drawn_ = true;
+  std::uint64_t drawnFrames_ = 0, skippedFrames_ = 0;
+  std::vector<float> frameMs_;  // between the starts of frames drawn one after the other
+  Uint64 lastDrawnStart_ = 0;
   std::unique_ptr<ScriptRunner> runner_;
   bool scriptDone_ = false;
   bool ended_ = false;  // a frame ended the run (a screenshot, a quit) while the script ran
@@ -91,12 +103,18 @@ class WindowedRun final : public FrameSource {
 
 bool WindowedRun::open() {
   if (!options_.script.empty()) {
-    std::ifstream in(options_.script);
-    std::stringstream text;
-    text << in.rdbuf();
     std::string err;
-    if (!in || !Script::parse(text.str(), script_, &err)) {
-      logError("cannot run the scenario " + options_.script + (err.empty() ? "" : ":" + err));
+    if (!Script::load(options_.script, script_, &err)) {
+      logError(err);
+      code_ = 2;
+      return false;
+    }
+  }
+  // A recording that cannot be written is refused before the window opens, not found missing afterwards.
+  if (recording_) {
+    recordFile_.open(options_.record);
+    if (!recordFile_) {
+      logError("cannot write the recording " + options_.record + ": " + std::strerror(errno));
       code_ = 2;
       return false;
     }
@@ -136,6 +154,8 @@ bool WindowedRun::open() {
   input_ = inputOwned.get();
   world.addSystem(std::move(inputOwned));
   input_->openControllers();
+  // A desktop player starts on the keyboard (a phone's page on touch); a touch or a pad takes over when used.
+  world.input().setDevice(pageOnTouchScreen() ? InputDevice::Touch : InputDevice::Keyboard);
 
   renderer_ = Renderer::create();
   if (!renderer_) {
@@ -150,13 +170,8 @@ bool WindowedRun::open() {
   SettingsPanel::bind({&settings_, settingsPath_, [this](const Settings& s) { apply(s); }});
 
   if (recording_) {
-    recordFile_.open(options_.record);
-    if (recordFile_) {
-      recorder_ = std::make_unique<InputRecorder>(recordFile_);
-      input_->onRecord = [this](const std::string& line) { recorder_->line(line); };
-    } else {
-      logError("cannot write the recording " + options_.record);
-    }
+    recorder_ = std::make_unique<InputRecorder>(recordFile_);
+    input_->onRecord = [this](const std::string& line) { recorder_->line(line); };
   }
   refreshScreen();
 
@@ -170,6 +185,8 @@ bool WindowedRun::open() {
   if (!script_.lines.empty()) {
     runner_ = std::make_unique<ScriptRunner>(world, script_, options_.dt);
     runner_->onBot = [this](bool on) { botOn_ = on; };
+    runner_->screen = input_->screen();
+    runner_->safeInsets = safeInsetsFor(runner_->screen);
   }
   return true;
 }
@@ -189,12 +206,14 @@ void WindowedRun::background(bool away) {
   if (screenshot_) return;
   if (audio_) audio_->setMuted(away);
   if (away)
-    if (Button* pause = findShownButton(*world_, actions::kPause.hudName)) input_->queuePress(*pause);
+    if (const ActionBinding* p = world_->input().bindings().find(action::kPause))
+      if (Button* pause = findShownButton(*world_, p->hudButton)) input_->queuePress(*pause);
 }
 
 // One frame of the window: events, the world's frame, the picture. False when the run ends.
 bool WindowedRun::stepOnce() {
   World& world = *world_;
+  const Uint64 frameStart = SDL_GetPerformanceCounter();
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT) {
@@ -206,6 +225,9 @@ bool WindowedRun::stepOnce() {
         background(false);
       else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
         refreshScreen();
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+          e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        forceDraw_ = true;
     } else if (e.type == SDL_APP_WILLENTERBACKGROUND) {
       background(true);
     } else if (e.type == SDL_APP_DIDENTERFOREGROUND) {
@@ -234,8 +256,27 @@ bool WindowedRun::stepOnce() {
   ++frames_;
 
   const bool shotNow = screenshot_ && world.clock().realTime() + 1e-9 >= options_.screenshotAt;
-  // A screenshot run only needs the picture of its last frame.
-  if (!screenshot_ || shotNow) renderer_->render(world, window_->drawableSize());
+  const Vec2 pixels = window_->drawableSize();
+  bool draw = !screenshot_ || shotNow;  // a screenshot run only needs the picture of its last frame
+  if (draw && !screenshot_ && !forceDraw_ && stillFrames_ >= kStillFrames)
+    draw = renderer_->signature(world, pixels) != renderer_->lastSignature();
+  forceDraw_ = false;
+  if (draw) {
+    const std::uint64_t before = renderer_->lastSignature();
+    renderer_->render(world, pixels);
+    stillFrames_ = renderer_->lastSignature() == before ? stillFrames_ + 1 : 0;
+    if (frameMs_.size() >= 36000)
+      frameMs_.erase(frameMs_.begin(), frameMs_.begin() + 18000);  // the last minutes
+    if (lastDrawnStart_)
+      frameMs_.push_back(
+          static_cast<float>(static_cast<double>(frameStart - lastDrawnStart_) / freq_ * 1000));
+    lastDrawnStart_ = frameStart;
+    ++drawnFrames_;
+  } else {
+    lastDrawnStart_ = 0;
+    ++skippedFrames_;
+  }
+  drawn_ = draw;
   if (shotNow) {
     int w = 0, h = 0;
     std::vector<std::uint8_t> px = window_->readPixels(w, h);
@@ -243,7 +284,7 @@ bool WindowedRun::stepOnce() {
     if (code_ == 0) logInfo("screenshot written to " + options_.screenshot);
     return false;
   }
-  window_->swap();
+  if (draw) window_->swap();
 
   if (options_.frames && frames_ >= *options_.frames) return false;
   if (Services::app().quitRequested()) return false;
@@ -267,15 +308,37 @@ double WindowedRun::frameTarget() const {
 }
 
 int WindowedRun::finish() {
-  if (recorder_) recorder_->finish();
+  if (!screenshot_ && drawnFrames_ > 0) {
+    float median = 0;
+    if (!frameMs_.empty()) {
+      std::nth_element(frameMs_.begin(), frameMs_.begin() + frameMs_.size() / 2, frameMs_.end());
+      median = frameMs_[frameMs_.size() / 2];
+    }
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "window: %llu frames drawn (median %.1f ms apart), %llu not drawn as nothing changed",
+                  static_cast<unsigned long long>(drawnFrames_), median,
+                  static_cast<unsigned long long>(skippedFrames_));
+    logInfo(line);
+  }
+  if (recorder_) {
+    recorder_->finish();
+    if (!recordFile_.flush()) {
+      logError("the recording " + options_.record + " could not be written whole: " + std::strerror(errno));
+      if (code_ == 0) code_ = 1;
+    }
+  }
   if (opened_) {
     SettingsPanel::unbind();
     if (input_) input_->onRecord = nullptr;
   }
-  // The GL objects go while their context is still there.
+  // The GL objects go while their context is still there; workers stopped and services gone before the
+  // window and its libraries, and while the log file still takes the last lines (progress that could not
+  // be saved).
   runner_.reset();
   renderer_.reset();
   world_.reset();
+  if (opened_) shutDownServices();
   window_.reset();
   log::setFile("");
   return code_;

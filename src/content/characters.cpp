@@ -67,14 +67,17 @@ GameObject& buildOpponent(World& w, const OpponentKind& k) {
   root.addComponent<Animator>("anim/enemy");
   AudioSource& death = sound(root, "DeathSound", "death");
 
-  // The bar stands over the head and turns to the camera; its fill shrinks toward the left end.
+  // The bar stands over the head and turns to the camera; its fill shrinks toward the left end. The
+  // pivot looks the way the camera does, so the fill sits on the camera's side (+z) of its backing plate,
+  // and the plate goes when the fill is hidden at death.
   GameObject& pivot = w.createObject("HealthBarPivot", &root);
   pivot.setLocalPosition({0, 2.2f, 0});
-  pivot.addComponent<FaceCamera>();
+  auto& face = pivot.addComponent<FaceCamera>();
   mesh(w.createObject("Back", &pivot), MeshShape::Box, {0.84f, 0.12f, 0.02f}, {0.05f, 0.05f, 0.05f, 1})
       .castShadow = false;
   GameObject& bar = w.createObject("HealthBar", &pivot);
-  bar.setLocalPosition({-0.4f, 0, -0.015f});
+  bar.setLocalPosition({-0.4f, 0, 0.015f});
+  face.hideWith = &bar;
   auto& fill = mesh(bar, MeshShape::Box, {0.8f, 0.08f, 0.02f}, {0.9f, 0.15f, 0.12f, 1}, {0.4f, 0, 0});
   fill.emissive = 0.4f;
   fill.castShadow = false;

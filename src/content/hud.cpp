@@ -4,7 +4,10 @@
 #include "content/level_parts.h"
 #include "content/ui_kit.h"
 #include "game/level/attack_gauge.h"
+#include "game/level/control_hints.h"
+#include "game/level/end_screen_texts.h"
 #include "platform/audio.h"
+#include "platform/input.h"
 
 namespace rumble::content {
 namespace {
@@ -53,6 +56,48 @@ GameObject& endScreen(GameObject& canvas, const char* name, const char* title, c
   }
   screen.setActive(false);
   return screen;
+}
+
+// The key and pad hints that stand in for the touch controls while those step aside: the fighting keys
+// in the controls' corner, moving, running and pausing in the stick's.
+void buildControlHints(GameObject& gameplay, Hudscript& hud, GameObject& special) {
+  GameObject& holder = gameplay.world().createObject("ControlHints", &gameplay);
+  auto& hints = holder.addComponent<ControlHints>();
+  GameObject& row = gameplay.world().createObject("Keys", &holder);
+  hints.row = &row;
+  struct Slot {
+    const char* action;
+    const char* label;
+    GameObject* button;
+    float x;   // 0 the stick's side, 1 the buttons' side
+    int line;  // from the bottom
+  };
+  const Slot slots[] = {{action::kPunch, "PUNCH", hud.punchBtn.get(), 1, 0},
+                        {action::kKick, "KICK", hud.kickBtn.get(), 1, 1},
+                        {action::kSpecial, "SPECIAL", &special, 1, 2},
+                        {action::kLift, "LIFT A CAR", hud.LiftBtn.get(), 1, 3},
+                        {action::kThrow, "THROW IT", hud.ThrowBtn.get(), 1, 3},
+                        {action::kMove, "MOVE", nullptr, 0, 2},
+                        {action::kRun, "RUN", nullptr, 0, 1},
+                        {action::kPause, "PAUSE", nullptr, 0, 0}};
+  for (const Slot& slot : slots) {
+    const Vec2 corner{slot.x, 1};
+    const float up = -40 - 74.0f * static_cast<float>(slot.line);
+    GameObject& hint = makePanel(row, std::string(slot.action) + "Hint",
+                                 UiLayout::at(corner, {480, 62}, {slot.x > 0 ? -40.0f : 40.0f, up}, corner),
+                                 {0, 0, 0, 0}, 0);
+    // The key cap sits at the outer edge, its name beside it.
+    const Vec2 edge{slot.x, 0.5f};
+    GameObject& cap =
+        makePanel(hint, "Key", UiLayout::at(edge, {170, 58}, {}, edge), {0.05f, 0.05f, 0.08f, 0.9f}, 14);
+    cap.getComponent<Image>()->outline = {1, 1, 1, 0.5f};
+    Text* key = makeText(cap, "Label", "", UiLayout::fill({6, 4}), 30, kText).getComponent<Text>();
+    makeText(hint, "Name", slot.label,
+             UiLayout::at(edge, {290, 50}, {slot.x > 0 ? -186.0f : 186.0f, 0}, edge), 30, kText,
+             slot.x > 0 ? TextAlign::Right : TextAlign::Left);
+    hints.hints.push_back({slot.action, &hint, key, slot.button});
+  }
+  row.setActive(false);
 }
 
 }  // namespace
@@ -109,6 +154,10 @@ HudParts buildHud(World& world) {
   hud.rewardText = makeText(coins, "Coins", "0", UiLayout::at({0, 0}, {300, 60}, {112, 128}, {0, 0}), 46,
                             kAccent, TextAlign::Left)
                        .getComponent<Text>();
+  Text* coinCaption =
+      makeText(coins, "Caption", EndScreenTexts::kEarnedCaption,
+               UiLayout::at({0, 0}, {400, 34}, {44, 190}, {0, 0}), 26, kMuted, TextAlign::Left)
+          .getComponent<Text>();
 
   // Touch controls: the stick and the action buttons. Shown when the instructions end.
   GameObject& touch = world.createObject("TouchControls", &canvas);
@@ -147,6 +196,8 @@ HudParts buildHud(World& world) {
   lift.setActive(false);
   toss.setActive(false);
 
+  buildControlHints(gameplay, hud, special);
+
   // Instruction panel: shown first; the in-level screen and the controls wait for it.
   GameObject& panel = makePanel(canvas, "InstructionPanel",
                                 UiLayout::at({0.5f, 1}, {1360, 300}, {0, -70}, {0.5f, 1}), kPanel, 30);
@@ -155,9 +206,18 @@ HudParts buildHud(World& world) {
   Text& text =
       *makeText(panel, "Text", "", UiLayout::at({0.5f, 0}, {1240, 190}, {0, 90}, {0.5f, 0}), 42, kText)
            .getComponent<Text>();
+  Text& skipHint = *makeText(panel, "SkipHint", "", UiLayout::at({1, 1}, {600, 40}, {-30, -16}, {1, 1}), 28,
+                             kMuted, TextAlign::Right)
+                        .getComponent<Text>();
   GameObject& insObject = world.createObject("Instructions", &canvas);
   auto& ins = insObject.addComponent<instructions>();
   ins.text = &text;
+  ins.skipHint = &skipHint;
+  // A press on the panel hurries the briefing (Enter or the pad's A press it through the focus).
+  auto& hurry = panel.addComponent<Button>();
+  hurry.layout = panel.getComponent<Image>()->layout;
+  hurry.pressedColor = {1, 1, 1, 1};
+  hurry.bind(ins, "Skip");
   ins.gamescreen = &gameplay;
   ins.touchControlsUI = &touch;
   parts.ins = &ins;
@@ -176,8 +236,21 @@ HudParts buildHud(World& world) {
   entrance.operation = "UpdateScore";
   entrance.delay = 0.6f;
   hud.levelCompleteScreen = &complete;
-  hud.levelFailedScreen = &endScreen(canvas, "LevelFailed", "LEVEL FAILED", "You were knocked out.", kDanger,
-                                     hud, {{"Restart", "OnRestartPressed"}, {"Menu", "OnMenuPressed"}});
+  hud.levelFailedScreen =
+      &endScreen(canvas, "LevelFailed", "LEVEL FAILED", EndScreenTexts::kKnockedOut, kDanger, hud,
+                 {{"Restart", "OnRestartPressed"}, {"Menu", "OnMenuPressed"}});
+  // What the numbers are, how the takings add up, and why the level was lost.
+  auto& texts = canvas.addComponent<EndScreenTexts>();
+  texts.hud = &hud;
+  texts.coinCaption = coinCaption;
+  GameObject& completeCard = *complete.findChild("Card");
+  texts.breakdown = makeText(completeCard, "Breakdown", "",
+                             UiLayout::at({0.5f, 0}, {940, 50}, {0, 262}, {0.5f, 0}), 36, kText)
+                        .getComponent<Text>();
+  texts.wallet = makeText(completeCard, "Wallet", "", UiLayout::at({0.5f, 0}, {940, 50}, {0, 318}, {0.5f, 0}),
+                          36, kAccent)
+                     .getComponent<Text>();
+  texts.failedLine = hud.levelFailedScreen->findChild("Card")->findChild("Line")->getComponent<Text>();
   hud.timesUpScreen = &endScreen(canvas, "TimesUp", "TIME'S UP!", "The clock beat you this time.", kAccent,
                                  hud, {{"Restart", "OnRestartPressed"}, {"Menu", "OnMenuPressed"}});
   return parts;

@@ -104,6 +104,7 @@ void FollowCamera::update() {
 }
 
 void FaceCamera::update() {
+  if (hideWith && !hideWith->activeSelf()) return gameObject().setActive(false);
   if (!camera) camera = world().findObjectOfType<Camera>();
   if (camera) gameObject().setRotation(camera->gameObject().rotation());
 }

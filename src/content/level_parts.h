@@ -3,6 +3,7 @@
 // street read from data, the HUD, and the few content components that drive them (limb switches,
 // walking, the follow camera, health bars that face the camera).
 #include <string>
+#include <utility>
 
 #include "game/frontend/instructions.h"
 #include "game/level/hudscript.h"
@@ -84,10 +85,12 @@ class FollowCamera : public Component {
   Quat heading{};
 };
 
-// Turns its object to the camera every frame: over-head health bars.
+// Turns its object to the camera every frame: over-head health bars. With `hideWith` set, the object
+// goes once that one is hidden (a bar's backing plate with its fill).
 class FaceCamera : public Component {
   RUMBLE_COMPONENT(FaceCamera)
  public:
+  Ref<GameObject> hideWith;
   void update() override;
 
  private:
@@ -126,7 +129,8 @@ Template bloodSplashTemplate();
 
 // A street built from "streets/<name>" (data), or a bare fallback street when the file is faulty.
 Template streetTemplate(Ref<LevelSpawner> spawner);
-GameObject& buildStreet(World& world, const std::string& path);
+// `groundSize`, when given, receives the width and depth of the ground that was built.
+GameObject& buildStreet(World& world, const std::string& path, std::pair<float, float>* groundSize = nullptr);
 
 // The HUD canvas with its screens, touch controls, sounds and the instructions screen.
 struct HudParts {

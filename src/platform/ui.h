@@ -137,8 +137,15 @@ class Button : public UiElement {
 };
 
 namespace ui {
+// Whether a shown object is drawn and can be touched: the on-screen touch controls step aside while the
+// player uses a keyboard or a pad (they stay active, so keys still press their buttons).
+bool onScreen(const GameObject& object);
 // Every shown button under the pointer, topmost last, for `screen` pixels.
 std::vector<Button*> buttonsAt(World& world, Vec2 point, Vec2 screen, Rect safeInsets = {});
+// The button a press on `button` reaches: the topmost shown one under its middle among it and the buttons
+// laid over it as its own children, so that a cover over a button takes its presses. Keys, pads and
+// scripts press buttons through this.
+Button& topmostOver(World& world, Button& button, Vec2 screen, Rect safeInsets = {});
 }  // namespace ui
 
 }  // namespace rumble

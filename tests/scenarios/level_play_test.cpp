@@ -27,7 +27,7 @@ TEST(LevelPlay, TheBotWinsLevelOneAndTheUnlockIsSaved) {
   EXPECT_GT(level["fighter"]["health"].get<double>(), 0);
   EXPECT_EQ(state["match"]["enemiesKilled"], 2);
   EXPECT_EQ(state["saved"]["currentLevel"], 2);
-  EXPECT_EQ(state["saved"]["TotalReward"], 100 + 2 * 10) << "each defeat pays; the level prize is not saved";
+  EXPECT_EQ(state["saved"]["TotalReward"], 100 + 2 * 10 + 50) << "each defeat pays, and the level prize";
   EXPECT_EQ(level["reward"], 2 * 10 + 50);
   EXPECT_EQ(r.logCount("E leaderboard working"), 1);
   EXPECT_EQ(r.logCount("] E PlayerWeapon has hit Enemy") > 0, true);
@@ -43,6 +43,28 @@ TEST(LevelPlay, AMissingLevelGoesBackToTheMenuWithNothingSaved) {
   auto state = nlohmann::json::parse(lines[0]);
   EXPECT_EQ(state["saved"]["currentLevel"], 1);
   EXPECT_EQ(state["saved"]["TotalReward"], 100);
+}
+
+TEST(LevelPlay, AScriptedClickOnTheSpecialButtonUnderItsCoverLandsOnTheCover) {
+  TempDir d;
+  auto r = runScenario(
+      "wait 16\n"
+      "expect HUD/TouchControls/SpecialBtn shown\n"
+      "expect HUD/TouchControls/SpecialBtn/Cover hidden\n"
+      "click HUD/TouchControls/SpecialBtn\n"
+      "frames 30\n"
+      "expect HUD/TouchControls/SpecialBtn/Cover shown\n"
+      "click HUD/TouchControls/SpecialBtn\n"
+      "frames 30\n"
+      "print HUD/TouchControls/SpecialBtn/Cover\n"
+      "quit\n",
+      {"--level", "1", "--fighter", "0"}, d.str());
+  ASSERT_EQ(r.exitCode, 0) << r.log;
+  EXPECT_EQ(
+      r.logCount("the click on HUD/TouchControls/SpecialBtn lands on HUD/TouchControls/SpecialBtn/Cover"), 1)
+      << r.log;
+  auto printed = nlohmann::json::parse(r.out.substr(r.out.find('{')));
+  EXPECT_LT(printed["fill"].get<double>(), 0.95) << "the second click did not start the charge again";
 }
 
 }  // namespace

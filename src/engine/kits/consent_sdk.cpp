@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "engine/net/http.h"
+#include "engine/core/files.h"
 #include "platform/log.h"
 #include "platform/world.h"
 
@@ -74,7 +74,8 @@ void addButton(World& w, GameObject& parent, ConsentDialog& dialog, const char* 
 LocalConsentSdk::LocalConsentSdk(Options options) : state_(std::make_shared<State>()) {
   state_->options = std::move(options);
   std::string path = filePath(state_->options.dataDir), text;
-  if (!path.empty() && net::readFile(path, text)) {
+  // A few bytes when it is ours; anything large is not worth reading.
+  if (!path.empty() && files::readCapped(path, 64 * 1024, text)) {
     auto j = nlohmann::json::parse(text, nullptr, false);
     std::string a = (j.is_object() && j.contains("answer") && j["answer"].is_string())
                         ? j["answer"].get<std::string>()
@@ -174,8 +175,7 @@ void LocalConsentSdk::recordAnswer(const std::string& answer) {
   std::string path = filePath(state_->options.dataDir), why;
   if (path.empty()) return;
   nlohmann::json j = {{"answer", answer}};
-  if (!net::writeFileAtomically(path, j.dump(), &why))
-    logWarning("consent: could not keep the answer: " + why);
+  if (!files::writeAtomically(path, j.dump(), &why)) logWarning("consent: could not keep the answer: " + why);
 }
 
 bool LocalConsentSdk::showForm(std::function<void(const Error*)> onDismissed, Error* error) {

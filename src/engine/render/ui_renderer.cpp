@@ -206,6 +206,12 @@ void UiRenderer::quad(Rect r, const Style& s) {
 
 void UiRenderer::flush(RenderStats& stats) {
   if (vertices_.empty()) return;
+  hash_.value(boundKey_);
+  hash_.bytes(vertices_.data(), vertices_.size() * sizeof(Vertex));
+  if (dry_) {
+    vertices_.clear();
+    return;
+  }
   if (font_.ok() && font_.atlasDirty()) {
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindTexture(GL_TEXTURE_2D, atlas_.id);
@@ -243,7 +249,15 @@ void UiRenderer::flush(RenderStats& stats) {
   vertices_.clear();
 }
 
+std::uint64_t UiRenderer::pictureKey(const Picture& pic) {
+  FrameHash h;
+  h.value(&pic);
+  h.value(pic.version);
+  return h.h;
+}
+
 GLuint UiRenderer::pictureTexture(const std::shared_ptr<const Picture>& pic) {
+  if (dry_) return static_cast<GLuint>(pictureKey(*pic) | 1u);  // no upload: a stand-in name
   PictureEntry& e = pictures_[pic.get()];
   bool stale = e.owner.expired() || e.owner.lock() != pic || !e.texture.id || e.version != pic->version;
   if (stale) {
@@ -343,6 +357,7 @@ void UiRenderer::drawRawImage(RawImage& raw, Vec2 screen, Rect safe, float scale
   if (tex != boundPicture_) {
     flush(stats);
     boundPicture_ = tex;
+    boundKey_ = pictureKey(*raw.picture);
   }
   Style s;
   s.mode = 2;
@@ -448,6 +463,8 @@ void UiRenderer::drawMiniMap(MiniMap& map, World& world, Vec2 screen, Rect safe,
 void UiRenderer::drawTree(GameObject& o, World& world, Vec2 screen, Rect safe, float scale,
                           RenderStats& stats) {
   if (!o.activeInHierarchy() || o.isDestroyed()) return;
+  // The touch controls step aside while a keyboard or pad is in use.
+  if (o.getComponent<TouchControls>() && !ui::onScreen(o)) return;
   Button* button = o.getComponent<Button>();
   for (auto& comp : o.components()) {
     Component* c = comp.get();
@@ -466,26 +483,43 @@ void UiRenderer::drawTree(GameObject& o, World& world, Vec2 screen, Rect safe, f
   for (GameObject* child : o.children()) drawTree(*child, world, screen, safe, scale, stats);
 }
 
-void UiRenderer::render(World& world, Vec2 screen, RenderStats& stats) {
-  if (screen.x <= 0 || screen.y <= 0) return;
+void UiRenderer::drawAll(World& world, Vec2 screen, RenderStats& stats) {
   screen_ = screen;
   stats_ = &stats;
+  hash_ = {};
+  hash_.value(screen);
   Rect safe = safeInsetsFor(screen);
+  boundPicture_ = 0;
+  boundKey_ = 0;
+  for (Canvas* canvas : canvasesInDrawOrder(world))
+    drawTree(canvas->gameObject(), world, screen, safe, canvas->scaleFor(screen), stats);
+  flush(stats);
+  stats_ = nullptr;
+}
+
+std::uint64_t UiRenderer::signature(World& world, Vec2 screen) {
+  if (screen.x <= 0 || screen.y <= 0) return 0;
+  RenderStats unused;
+  dry_ = true;
+  drawAll(world, screen, unused);
+  dry_ = false;
+  return hash_.h;
+}
+
+void UiRenderer::render(World& world, Vec2 screen, RenderStats& stats) {
+  if (screen.x <= 0 || screen.y <= 0) return;
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
   gl::Viewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
   gl::Disable(GL_DEPTH_TEST);
   gl::Disable(GL_CULL_FACE);
   gl::Enable(GL_BLEND);
   gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  boundPicture_ = 0;
-  for (Canvas* canvas : canvasesInDrawOrder(world))
-    drawTree(canvas->gameObject(), world, screen, safe, canvas->scaleFor(screen), stats);
-  flush(stats);
+  drawAll(world, screen, stats);
+  signature_ = hash_.h;
   gl::Disable(GL_BLEND);
   // Forget pictures whose owners are gone.
   for (auto it = pictures_.begin(); it != pictures_.end();)
     it = it->second.owner.expired() ? pictures_.erase(it) : std::next(it);
-  stats_ = nullptr;
 }
 
 }  // namespace rumble

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/render/font.h"
+#include "engine/render/frame_hash.h"
 #include "engine/render/gl_util.h"
 #include "engine/render/scene_renderer.h"
 #include "platform/kits.h"
@@ -40,6 +41,9 @@ class UiRenderer {
   // A missing font is not fatal: it logs one warning and text is left out.
   bool init(const std::string& fontPath);
   void render(World& world, Vec2 screen, RenderStats& stats);
+  // As the scene renderer's: the fingerprint of the quads `render` would draw now, without drawing.
+  std::uint64_t signature(World& world, Vec2 screen);
+  std::uint64_t lastSignature() const { return signature_; }
   Font& font() { return font_; }
 
  private:
@@ -68,6 +72,13 @@ class UiRenderer {
   void flush(RenderStats& stats);
   GLuint pictureTexture(const std::shared_ptr<const Picture>& picture);
   bool bakeIcons();
+  void drawAll(World& world, Vec2 screen, RenderStats& stats);
+
+  bool dry_ = false;            // building the quads only, for the fingerprint
+  std::uint64_t boundKey_ = 0;  // the bound picture as the fingerprint sees it (texture names differ)
+  static std::uint64_t pictureKey(const Picture& picture);
+  FrameHash hash_;
+  std::uint64_t signature_ = 0;
 
   // The UI program for each quad mode.
   static constexpr int kModes = 5;

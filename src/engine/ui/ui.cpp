@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/kits.h"
 #include "platform/log.h"
 #include "platform/world.h"
 
@@ -71,13 +72,22 @@ bool Button::press() {
 }
 
 namespace ui {
-std::vector<Button*> buttonsAt(World& world, Vec2 point, Vec2 screen, Rect safe) {
+bool onScreen(const GameObject& object) {
+  if (object.world().input().device() == InputDevice::Touch) return true;
+  for (const GameObject* o = &object; o; o = o->parent())
+    if (o->getComponent<TouchControls>()) return false;
+  return true;
+}
+
+namespace {
+std::vector<Button*> hitsAt(World& world, Vec2 point, Vec2 screen, Rect safe, bool drawnOnly) {
   std::vector<std::pair<std::pair<int, std::size_t>, Button*>> hits;
   std::size_t order = 0;
   for (Button* b : world.findObjectsOfType<Button>()) {
     ++order;
     if (!b->shown() || !b->enabled()) continue;
     if (!b->screenRect(screen, safe).contains(point)) continue;
+    if (drawnOnly && !onScreen(b->gameObject())) continue;
     Canvas* c = b->canvas();
     hits.push_back({{c ? c->sortOrder : 0, order}, b});
   }
@@ -85,6 +95,21 @@ std::vector<Button*> buttonsAt(World& world, Vec2 point, Vec2 screen, Rect safe)
   std::vector<Button*> out;
   for (auto& h : hits) out.push_back(h.second);
   return out;
+}
+}  // namespace
+
+std::vector<Button*> buttonsAt(World& world, Vec2 point, Vec2 screen, Rect safe) {
+  return hitsAt(world, point, screen, safe, true);
+}
+
+Button& topmostOver(World& world, Button& button, Vec2 screen, Rect safe) {
+  const Rect r = button.screenRect(screen, safe);
+  // Keys reach the touch controls' buttons while those step aside, and their covers with them.
+  const std::vector<Button*> hits = hitsAt(world, {r.x + r.w * 0.5f, r.y + r.h * 0.5f}, screen, safe, false);
+  for (auto it = hits.rbegin(); it != hits.rend(); ++it)
+    for (GameObject* o = &(*it)->gameObject(); o; o = o->parent())
+      if (o == &button.gameObject()) return **it;
+  return button;
 }
 }  // namespace ui
 

@@ -27,6 +27,17 @@ class Probe : public Component {
   static void reflect(Reflect<Probe>& r) { r.op("Hit", &Probe::Hit); }
 };
 
+// Every action of the table that went down, frame by frame (running aside).
+class AllDowns : public Component {
+  RUMBLE_COMPONENT(AllDowns)
+ public:
+  std::vector<std::string> downs;
+  void update() override {
+    for (const ActionBinding& a : world().input().bindings().actions)
+      if (world().input().getButtonDown(a.action) && a.action != "Run") downs.push_back(a.action);
+  }
+};
+
 class WindowInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -174,37 +185,106 @@ TEST_F(WindowInputTest, DraggingTheStickMovesItAndTheTouchControls) {
   EXPECT_EQ(world.input().getAxis("Vertical"), 0.0f);
 }
 
-TEST_F(WindowInputTest, KeysRaiseNamedButtonsAndPressTheHudButtons) {
+TEST_F(WindowInputTest, EachPressOfAnyDeviceIsOneAction) {
   GameObject& cv = *world.find("HUD");
-  for (const char* n : {"PunchBtn", "KickBtn", "SpecialBtn", "LiftBtn", "ThrowBtn", "PauseBtn"})
-    button(cv, n, {0.5f, 0.5f});
+  float x = 0.2f;
+  for (const char* n : {"PunchBtn", "KickBtn", "SpecialBtn", "LiftBtn", "ThrowBtn", "PauseBtn"}) {
+    button(cv, n, {x, 0.5f}).layout.size = {150, 150};
+    x += 0.12f;
+  }
+  auto pad = [&](SDL_GameControllerButton btn, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.button = static_cast<Uint8>(btn);
+    return e;
+  };
+  // Where the punch button is on screen, in pixels.
+  const Rect punch = world.find("HUD/PunchBtn")->getComponent<Button>()->screenRect({1280, 720});
+  const int px = static_cast<int>(punch.x + punch.w / 2), py = static_cast<int>(punch.y + punch.h / 2);
   struct Case {
-    SDL_Keycode key;
-    const char* named;
-    const char* hud;
-  } cases[] = {{SDLK_j, "Punch", "PunchBtn"},     {SDLK_k, "Kick", "KickBtn"},
-               {SDLK_l, "Special", "SpecialBtn"}, {SDLK_e, "Lift", "LiftBtn"},
-               {SDLK_r, "Throw", "ThrowBtn"},     {SDLK_ESCAPE, "Pause", "PauseBtn"},
-               {SDLK_p, "Pause", "PauseBtn"}};
+    const char* name;
+    std::vector<SDL_Event> events;
+    const char* hud;  // the one HUD button pressed
+  } cases[] = {
+      {"key J", {key(SDLK_j, true), key(SDLK_j, false)}, "PunchBtn"},
+      {"key K", {key(SDLK_k, true), key(SDLK_k, false)}, "KickBtn"},
+      {"key L", {key(SDLK_l, true), key(SDLK_l, false)}, "SpecialBtn"},
+      {"key E", {key(SDLK_e, true), key(SDLK_e, false)}, "LiftBtn"},
+      {"key R", {key(SDLK_r, true), key(SDLK_r, false)}, "ThrowBtn"},
+      {"key Escape", {key(SDLK_ESCAPE, true), key(SDLK_ESCAPE, false)}, "PauseBtn"},
+      {"key P", {key(SDLK_p, true), key(SDLK_p, false)}, "PauseBtn"},
+      {"pad A", {pad(SDL_CONTROLLER_BUTTON_A, true), pad(SDL_CONTROLLER_BUTTON_A, false)}, "PunchBtn"},
+      {"pad B", {pad(SDL_CONTROLLER_BUTTON_B, true), pad(SDL_CONTROLLER_BUTTON_B, false)}, "KickBtn"},
+      {"pad X", {pad(SDL_CONTROLLER_BUTTON_X, true), pad(SDL_CONTROLLER_BUTTON_X, false)}, "SpecialBtn"},
+      {"pad Start",
+       {pad(SDL_CONTROLLER_BUTTON_START, true), pad(SDL_CONTROLLER_BUTTON_START, false)},
+       "PauseBtn"},
+      {"mouse click on the button",
+       {mouse(SDL_MOUSEBUTTONDOWN, px, py), mouse(SDL_MOUSEBUTTONUP, px, py)},
+       "PunchBtn"},
+      {"mouse right click", {mouse(SDL_MOUSEBUTTONDOWN, 640, 650, SDL_BUTTON_RIGHT)}, "PunchBtn"},
+      {"mouse click on the street",
+       {mouse(SDL_MOUSEBUTTONDOWN, 640, 650), mouse(SDL_MOUSEBUTTONUP, 640, 650)},
+       "PunchBtn"},
+      {"tap on the button",
+       {finger(SDL_FINGERDOWN, static_cast<float>(px), static_cast<float>(py)),
+        finger(SDL_FINGERUP, static_cast<float>(px), static_cast<float>(py))},
+       "PunchBtn"},
+  };
   for (const Case& c : cases) {
     probe->presses.clear();
     probe->downs.clear();
-    send(key(c.key, true));
+    for (const SDL_Event& e : c.events) send(e);
     frame();
-    send(key(c.key, false));
     frame();
-    EXPECT_EQ(probe->downs, std::vector<std::string>{c.named}) << c.named;
-    EXPECT_EQ(probe->presses, std::vector<std::string>{c.hud}) << c.named;
+    EXPECT_EQ(probe->presses, std::vector<std::string>{c.hud}) << c.name;
+    EXPECT_TRUE(probe->downs.empty()) << c.name << ": the HUD button and a named button would be two attacks";
   }
-  // Without a shown HUD button the named button still goes down.
+
+  // With the HUD button hidden (the fists while a car is carried) the key raises the named button alone.
   world.find("HUD/PunchBtn")->setActive(false);
-  probe->presses.clear();
-  probe->downs.clear();
-  SDL_Event rightClick = mouse(SDL_MOUSEBUTTONDOWN, 640, 360, SDL_BUTTON_RIGHT);
-  send(rightClick);
-  frame();
-  EXPECT_EQ(probe->downs, std::vector<std::string>{"Punch"});
-  EXPECT_TRUE(probe->presses.empty());
+  for (const SDL_Event& e : {key(SDLK_j, true), mouse(SDL_MOUSEBUTTONDOWN, 640, 650, SDL_BUTTON_RIGHT)}) {
+    probe->presses.clear();
+    probe->downs.clear();
+    send(e);
+    frame();
+    EXPECT_EQ(probe->downs, std::vector<std::string>{"Punch"});
+    EXPECT_TRUE(probe->presses.empty());
+    send(key(SDLK_j, false));
+    frame();
+  }
+}
+
+TEST_F(WindowInputTest, ACoverOverAButtonTakesThePressOfEveryDevice) {
+  GameObject& cv = *world.find("HUD");
+  Button& special = button(cv, "SpecialBtn", {0.5f, 0.5f});
+  GameObject& coverObject = world.createObject("Cover", &special.gameObject());
+  auto& cover = coverObject.addComponent<Button>();
+  cover.layout = UiLayout::fill();
+  cover.bind(*probe, "Hit", "Cover");
+  auto pad = [&](bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.button = SDL_CONTROLLER_BUTTON_X;
+    return e;
+  };
+  const std::vector<std::vector<SDL_Event>> devices = {
+      {key(SDLK_l, true), key(SDLK_l, false)},
+      {pad(true), pad(false)},
+      {mouse(SDL_MOUSEBUTTONDOWN, 640, 360), mouse(SDL_MOUSEBUTTONUP, 640, 360)},
+      {finger(SDL_FINGERDOWN, 640, 360), finger(SDL_FINGERUP, 640, 360)},
+  };
+  for (bool covered : {true, false}) {
+    coverObject.setActive(covered);
+    for (std::size_t d = 0; d < devices.size(); ++d) {
+      probe->presses.clear();
+      probe->downs.clear();
+      for (const SDL_Event& e : devices[d]) send(e);
+      frame();
+      EXPECT_EQ(probe->presses, std::vector<std::string>{covered ? "Cover" : "SpecialBtn"}) << "device " << d;
+      EXPECT_TRUE(probe->downs.empty()) << "device " << d;
+    }
+  }
 }
 
 TEST_F(WindowInputTest, MovementKeysDriveTheAxesAndShiftRuns) {
@@ -236,7 +316,8 @@ TEST_F(WindowInputTest, MovementKeysDriveTheAxesAndShiftRuns) {
 
 TEST_F(WindowInputTest, PadButtonsAndStickMapLikeTheKeys) {
   GameObject& cv = *world.find("HUD");
-  for (const char* n : {"PunchBtn", "ThrowBtn"}) button(cv, n, {0.5f, 0.5f});
+  button(cv, "PunchBtn", {0.3f, 0.5f});
+  button(cv, "ThrowBtn", {0.7f, 0.5f});
   auto pad = [&](SDL_GameControllerButton btn, bool down) {
     SDL_Event e{};
     e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
@@ -250,7 +331,7 @@ TEST_F(WindowInputTest, PadButtonsAndStickMapLikeTheKeys) {
   pad(SDL_CONTROLLER_BUTTON_Y, true);
   frame();
   pad(SDL_CONTROLLER_BUTTON_Y, false);
-  EXPECT_EQ(probe->downs, (std::vector<std::string>{"Punch", "Throw"}));
+  EXPECT_TRUE(probe->downs.empty());
   EXPECT_EQ(probe->presses, (std::vector<std::string>{"PunchBtn", "ThrowBtn"}));
 
   auto axis = [&](SDL_GameControllerAxis ax, Sint16 v) {
@@ -281,7 +362,119 @@ TEST_F(WindowInputTest, RecordsDeliveredInputAsScriptLines) {
   send(key(SDLK_j, true));
   frame();
   frame();  // nothing new: nothing recorded
-  EXPECT_EQ(lines, (std::vector<std::string>{"input Punch", "click HUD/A", "axis Horizontal 1.000"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"device keyboard", "input UiRight", "input Punch", "click HUD/A",
+                                             "axis Horizontal 1.000"}));
+}
+
+// The device in use follows the last key, pad button or touch; the mouse leaves it alone.
+TEST_F(WindowInputTest, TheDeviceInUseFollowsThePlayer) {
+  auto padButton = [&](SDL_GameControllerButton btn, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.button = static_cast<Uint8>(btn);
+    send(e);
+  };
+  EXPECT_EQ(world.input().device(), InputDevice::Touch);
+  send(key(SDLK_k, true));
+  send(key(SDLK_k, false));
+  frame();
+  EXPECT_EQ(world.input().device(), InputDevice::Keyboard);
+  send(mouse(SDL_MOUSEBUTTONDOWN, 640, 360));
+  send(mouse(SDL_MOUSEBUTTONUP, 640, 360));
+  frame();
+  EXPECT_EQ(world.input().device(), InputDevice::Keyboard) << "the mouse changes nothing";
+  padButton(SDL_CONTROLLER_BUTTON_B, true);
+  padButton(SDL_CONTROLLER_BUTTON_B, false);
+  frame();
+  EXPECT_EQ(world.input().device(), InputDevice::Pad);
+  send(finger(SDL_FINGERDOWN, 640, 360));
+  send(finger(SDL_FINGERUP, 640, 360));
+  frame();
+  EXPECT_EQ(world.input().device(), InputDevice::Touch);
+}
+
+// While a keyboard or pad is in use the touch controls cannot be touched, but their buttons still take the
+// keys; a touch brings them back.
+TEST_F(WindowInputTest, TheTouchControlsStepAsideForKeysAndPads) {
+  GameObject& punch = world.createObject("PunchBtn", world.find("HUD/TouchControls"));
+  auto& punchBtn = punch.addComponent<Button>();
+  punchBtn.layout = UiLayout::at({1, 1}, {300, 300}, {}, {1, 1});  // bottom right, 200 x 200 pixels
+  punchBtn.bind(*probe, "Hit", "PunchBtn");
+  auto padButton = [&](SDL_GameControllerButton btn, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.button = static_cast<Uint8>(btn);
+    send(e);
+  };
+  EXPECT_EQ(world.input().device(), InputDevice::Touch);
+
+  send(key(SDLK_k, true));
+  send(key(SDLK_k, false));
+  frame();
+  EXPECT_EQ(world.input().device(), InputDevice::Keyboard);
+  // The hidden controls are not under the pointer (a click there is a click on the street), and the hidden
+  // stick cannot be dragged; J still presses the punch button.
+  EXPECT_TRUE(ui::buttonsAt(world, {1180, 620}, {1280, 720}).empty());
+  send(mouse(SDL_MOUSEBUTTONDOWN, 100, 620));
+  send(mouse(SDL_MOUSEMOTION, 150, 620));
+  frame();
+  EXPECT_EQ(world.input().device(), InputDevice::Keyboard) << "the mouse changes nothing";
+  EXPECT_FALSE(stick->dragging);
+  send(mouse(SDL_MOUSEBUTTONUP, 150, 620));
+  frame();
+  probe->presses.clear();
+  send(key(SDLK_j, true));
+  frame();
+  EXPECT_EQ(probe->presses, std::vector<std::string>{"PunchBtn"});
+  send(key(SDLK_j, false));
+
+  padButton(SDL_CONTROLLER_BUTTON_B, true);
+  padButton(SDL_CONTROLLER_BUTTON_B, false);
+  frame();
+  EXPECT_EQ(world.input().device(), InputDevice::Pad);
+
+  // A touch brings the controls back and presses what it lands on.
+  probe->presses.clear();
+  send(finger(SDL_FINGERDOWN, 1180, 620));
+  send(finger(SDL_FINGERUP, 1180, 620));
+  frame();
+  EXPECT_EQ(world.input().device(), InputDevice::Touch);
+  EXPECT_EQ(probe->presses, std::vector<std::string>{"PunchBtn"});
+}
+
+// One key or pad button may stand for several actions: a level's and a menu's.
+TEST_F(WindowInputTest, SharedKeysRaiseEveryActionTheyStandFor) {
+  struct Case {
+    const char* name;
+    std::vector<SDL_Keycode> keys;  // pressed in order, released in reverse
+    std::vector<std::string> want;
+  } cases[] = {
+      {"Escape pauses and goes back", {SDLK_ESCAPE}, {"Pause", "Cancel"}},
+      {"Enter presses", {SDLK_RETURN}, {"Submit"}},
+      {"the arrows move and move the focus", {SDLK_UP}, {"UiUp"}},
+      {"Tab moves the focus on", {SDLK_TAB}, {"UiNext"}},
+      {"Shift+Tab moves it back", {SDLK_LSHIFT, SDLK_TAB}, {"UiPrevious"}},
+  };
+  auto& all = world.createObject("AllDowns").addComponent<AllDowns>();
+  for (const Case& c : cases) {
+    all.downs.clear();
+    for (SDL_Keycode k : c.keys) send(key(k, true));
+    frame();
+    for (auto it = c.keys.rbegin(); it != c.keys.rend(); ++it) send(key(*it, false));
+    frame();
+    EXPECT_EQ(all.downs, c.want) << c.name;
+  }
+  // The same press twice in a row goes down twice: releases let go of the shifted meaning too.
+  for (int i = 0; i < 2; ++i) {
+    send(key(SDLK_LSHIFT, true));
+    send(key(SDLK_TAB, true));
+    frame();
+    EXPECT_TRUE(world.input().getButton("UiPrevious"));
+    send(key(SDLK_LSHIFT, false));
+    send(key(SDLK_TAB, false));
+    frame();
+    EXPECT_FALSE(world.input().getButton("UiPrevious")) << "press " << i;
+  }
 }
 
 }  // namespace
