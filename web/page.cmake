@@ -7,7 +7,7 @@ target_link_options(rumble PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -lidbfs.js
-  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_rumble_probe']"
+  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_rumble_probe','_rumble_time_frames','_rumble_frame_times']"
   # SDL's audio for emscripten calls these from the page (a file: their names start with '$').
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/sdl-library-funcs.json
   "-sEXPORTED_RUNTIME_METHODS=['FS','allocateUTF8','UTF8ToString','addRunDependency','removeRunDependency']"
@@ -18,8 +18,13 @@ file(GLOB_RECURSE rumble_assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
 set_property(TARGET rumble APPEND PROPERTY LINK_DEPENDS ${rumble_assets})
 
 file(GLOB page_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/page/*)
-add_custom_command(TARGET rumble POST_BUILD
+# Our page files beside the game's, then their compressed copies and the sizes the loading bar needs;
+# again whenever the game or a page file changes.
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/page.stamp
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_files} ${RUMBLE_WEB_SITE}/
   COMMAND python3 ${CMAKE_SOURCE_DIR}/web/compress.py ${RUMBLE_WEB_SITE}
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/page.stamp
+  DEPENDS rumble ${page_files} ${CMAKE_SOURCE_DIR}/web/compress.py
   COMMENT "Putting the page together in ${RUMBLE_WEB_SITE}")
+add_custom_target(rumble_page ALL DEPENDS ${CMAKE_BINARY_DIR}/page.stamp)
 unset(font)

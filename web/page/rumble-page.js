@@ -47,6 +47,15 @@
   // --- the command line from the query string ---------------------------------------------------------
   // Only the options that make sense for a page are taken; paths, files and addresses are not (the
   // scenario is a plain file name served beside the page).
+  const isLoopback = (host) => host === "localhost" || host === "[::1]" || /^127\.\d+\.\d+\.\d+$/.test(host);
+  const loopbackUrl = (text) => {
+    try {
+      const u = new URL(text);
+      return (u.protocol === "http:" || u.protocol === "https:") && isLoopback(u.hostname);
+    } catch (e) {
+      return false;
+    }
+  };
   const query = new URLSearchParams(location.search);
   const args = [];
   const valued = { level: "--level", fighter: "--fighter", seed: "--seed", dt: "--dt", frames: "--frames" };
@@ -56,6 +65,12 @@
       args.push(valued[key], value);  // the game checks the value and says what is wrong with it
     } else if (key === "bot") {
       if (value !== "0" && value !== "false") args.push("--bot");
+    } else if (key === "config") {
+      // The remote configuration decides what the game shows and links to: a link from outside may not
+      // point it elsewhere. Only a page served from this machine takes an address on this machine
+      // (local development and the browser tests).
+      if (isLoopback(location.hostname) && loopbackUrl(value)) args.push("--config-url", value);
+      else log("W", "the configuration address '" + value + "' is taken only from a page and an address on this machine; ignored");
     } else if (key === "script") {
       if (/^[A-Za-z0-9_-][A-Za-z0-9_.-]*$/.test(value)) scenarioName = value;
       else log("W", "the scenario '" + value + "' is not a plain file name beside the page; ignored");

@@ -3,6 +3,7 @@
 // in the console, and the page's probe (rumble_probe) tells where buttons are so that they can be
 // touched. Pictures of each step land in build/web-shots/.
 //   node web/test/run.js [NAME...]   (names pick tests; none runs them all)
+//   node web/test/run.js --bench     frame times of level 3, measured as `./rumble bench render` does
 "use strict";
 const { spawn } = require("child_process");
 const fs = require("fs");
@@ -174,15 +175,41 @@ tests["bot-level1"] = async ({ browser, base }) => {
 tests.journey = async ({ browser, base }) => {
   // The scenario only fills the wallet and keeps the frames fixed (so game time does not depend on
   // how fast the software renderer draws); every step is a touch.
-  const { context, page, lines } = await openPhone(browser, base + "?script=web_journey.rumble&seed=3");
+  const { context, page, lines } = await openPhone(browser, base + "?script=web_journey.rumble&seed=3", {
+    // Links are kept, not followed: the tab they would open has nowhere to go from here.
+    before: (p) => p.evaluateOnNewDocument(() => {
+      window.openedLinks = [];
+      window.open = (url, target, features) => { window.openedLinks.push({ url, target, features }); return null; };
+    }),
+  });
   await waitShown(page, "ConsentForm/Panel/AcceptButton", 60000);
   await shot(page, "20-consent");
+  // A phone's browser holds the sound until the first touch (headless Chromium does not): held here by
+  // hand, the page's first touch must start it.
+  await page.evaluate(() => Module.SDL2.audioContext.suspend());
   await touch(page, "ConsentForm/Panel/AcceptButton");
+  // The first touch starts the sound and, on a phone, asks for full screen.
+  await waitFor("the sound to start", () => page.evaluate(() => Module.SDL2.audioContext.state === "running"), 10000);
+  await waitFor("full screen", () => page.evaluate(() => !!document.fullscreenElement), 10000);
   await waitFor("the consent form to go", async () => !(await probe(page, "ConsentForm")).found, 10000);
 
   await waitFor("the menu's loading overlay to go", async () =>
     (await probe(page, "MenuCanvas/LoadingPanel")).shown === false, 30000);
   await shot(page, "21-menu");
+  // A link opens in a new tab, cut off from the game's page.
+  await touch(page, "MenuCanvas/RateBtn");
+  const link = await waitFor("the rating link", () => page.evaluate(() => window.openedLinks[0]), 10000);
+  assert(/^https:\/\//.test(link.url) && link.target === "_blank" && /noopener/.test(link.features),
+    "the link went out as " + JSON.stringify(link));
+  // The canvas follows the window and the device pixel ratio: a phone turned to a smaller landscape at 3x.
+  await page.setViewport({ ...PHONE, width: 740, height: 360, deviceScaleFactor: 3 });
+  await waitFor("the drawing size to follow", async () => {
+    const sz = (await probe(page)).screen;
+    return sz && sz[0] === 2220 && sz[1] === 1080;
+  }, 15000);
+  await shot(page, "21b-menu-resized");
+  await page.setViewport(PHONE);
+  await waitFor("the drawing size to come back", async () => (await probe(page)).screen[0] === 1688, 15000);
   await touch(page, "MenuCanvas/PlayBtn");
   await waitShown(page, "MenuCanvas/PlayerSelection");
   await touch(page, "MenuCanvas/PlayerSelection/Carousel/RightBtn");
@@ -269,10 +296,103 @@ tests.journey = async ({ browser, base }) => {
   await context.close();
 };
 
+// The remote configuration and the install prompt's picture come through the browser's fetch under the
+// desktop's caps: a picture over the size cap is refused with one warning, a good one is shown.
+tests.remote = async ({ browser, base }) => {
+  const http = require("http");
+  const icon = fs.readFileSync(path.join(site, "icon-192.png"));
+  const seen = [];
+  const server = http.createServer((req, res) => {
+    seen.push(req.url);
+    const cors = { "Access-Control-Allow-Origin": "*" };
+    const here = "http://127.0.0.1:" + server.address().port;
+    if (req.url.startsWith("/config-")) {
+      const picture = req.url === "/config-good.json" ? "/icon.png" : "/big.png";
+      res.writeHead(200, { ...cors, "Content-Type": "application/json" });
+      res.end(JSON.stringify({ icimage: here + picture, appbool1: true }));
+    } else if (req.url === "/icon.png") {
+      res.writeHead(200, { ...cors, "Content-Type": "image/png" });
+      res.end(icon);
+    } else if (req.url === "/big.png") {
+      res.writeHead(200, { ...cors, "Content-Type": "image/png" });  // no length announced: counted as it comes
+      const chunk = Buffer.alloc(64 * 1024, 7);
+      let sent = 0;
+      const more = () => {
+        while (sent < 40 && res.write(chunk)) sent++;
+        if (sent < 40) res.once("drain", more);
+        else res.end();
+      };
+      more();
+    } else {
+      res.writeHead(404, cors);
+      res.end();
+    }
+  });
+  await new Promise((r) => server.listen(0, "127.0.0.1", r));
+  const here = "http://127.0.0.1:" + server.address().port;
+  try {
+    for (const kind of ["good", "big"]) {
+      // The first visit fetches the configuration; the menu of the next one asks for its picture.
+      const url = base + "?config=" + encodeURIComponent(here + "/config-" + kind + ".json");
+      const { context, page, lines } = await openPhone(browser, url);
+      await waitFor("the configuration", () => lines.some((l) => /remote config: fetched/.test(l)), 60000);
+      await page.goto(url, { waitUntil: "load" });
+      const picture = here + (kind === "good" ? "/icon.png" : "/big.png");
+      await waitFor("the picture's download", () => seen.includes(kind === "good" ? "/icon.png" : "/big.png"), 60000);
+      await waitShown(page, "ConsentForm/Panel/AcceptButton", 60000);
+      await touch(page, "ConsentForm/Panel/AcceptButton");
+      await sleep(3000);
+      await shot(page, "40-install-prompt-" + kind);
+      const refused = lines.find((l) => l.includes("picture download from '" + picture + "' failed"));
+      if (kind === "good") assert(!refused, "the good picture was refused: " + refused);
+      else assert(refused && /larger than 1048576 bytes/.test(refused), "the big picture was not refused for its size: " + refused);
+      await context.close();
+    }
+    // An address from a link is not taken for the configuration.
+    const { context, lines } = await openPhone(browser, base + "?config=" + encodeURIComponent("https://example.com/c.json"));
+    await waitFor("the refusal", () => lines.some((l) => /configuration address .* ignored/.test(l)), 10000);
+    await context.close();
+  } finally {
+    server.close();
+  }
+};
+
+// --- the frame-time benchmark -------------------------------------------------------------------------
+
+// Level 3 at 1280 x 720 (as the desktop's render benchmark draws it) with the bot fighting, at the
+// automatic quality; once the briefing is over, FRAMES frames are timed from the start of the game's
+// frame to the end of the GPU work it asked for.
+async function bench(browser, base) {
+  const FRAMES = Number(process.env.RUMBLE_BENCH_FRAMES || 600);
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({ width: 1280, height: 720, deviceScaleFactor: 1 });
+  const lines = [];
+  page.on("console", (m) => lines.push(m.text()));
+  current = page;
+  await page.goto(base + "?level=3&fighter=0&bot=1&seed=1&script=bench_level3.rumble", { waitUntil: "load" });
+  await waitShown(page, "HUD/GameplayUI", 120000);
+  await sleep(500);
+  await page.evaluate((n) => Module._rumble_time_frames(n), FRAMES);
+  const times = await waitFor("the timed frames", async () => {
+    const t = await page.evaluate(() => Module.UTF8ToString(Module._rumble_frame_times()));
+    return t ? JSON.parse(t) : null;
+  }, 600000);
+  await shot(page, "bench-level3");
+  times.sort((a, b) => a - b);
+  const at = (q) => times[Math.min(times.length - 1, Math.floor(q * times.length))];
+  const renderer = (lines.find((l) => / I window: /.test(l)) || "").replace(/^.* I window: /, "");
+  const quality = lines.some((l) => /automatic quality is low/.test(l)) ? "low (no shadows, half-size picture)" : "high";
+  console.log(`web level 3, 1280 x 720, quality auto = ${quality}, on ${renderer}`);
+  console.log(`  ${times.length} frames: median ${at(0.5).toFixed(2)} ms, 99th percentile ${at(0.99).toFixed(2)} ms`);
+  await context.close();
+}
+
 // --- running them -----------------------------------------------------------------------------------
 
 async function main() {
-  const wanted = process.argv.slice(2);
+  const benchOnly = process.argv.includes("--bench");
+  const wanted = process.argv.slice(2).filter((a) => a !== "--bench");
   const chosen = Object.keys(tests).filter((n) => wanted.length === 0 || wanted.includes(n));
   if (wanted.some((n) => !(n in tests))) {
     console.error("web tests: unknown test among " + wanted.join(", ") + " (there are " + Object.keys(tests).join(", ") + ")");
@@ -288,6 +408,12 @@ async function main() {
     args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--autoplay-policy=user-gesture-required",
       "--disable-dev-shm-usage"],
   });
+  if (benchOnly) {
+    await bench(browser, base);
+    await browser.close();
+    server.kill();
+    return;
+  }
   let passed = 0, failed = 0;
   for (const name of chosen) {
     const started = Date.now();
