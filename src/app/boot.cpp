@@ -10,6 +10,7 @@
 #include "engine/storage/leaderboard.h"
 #include "engine/storage/settings.h"
 #include "engine/storage/sqlite_store.h"
+#include "engine/ui/navigator.h"
 #include "game/services/ad_manager.h"
 #include "platform/assets.h"
 #include "platform/log.h"
@@ -55,6 +56,7 @@ void bootGame(World& world, const AppOptions& options) {
     nav->setShippedFolder(Assets::root() + "/navmesh");
   }
   installAnimation(world);
+  installNavigator(world);
 
   content::registerScenes(world);
 }

@@ -84,7 +84,7 @@ bool Script::parse(const std::string& text, Script& out, std::string* error) {
       return fail("expected a whole number");
     if (line.command == "bot" && line.args[0] != "on" && line.args[0] != "off")
       return fail("expected on or off");
-    InputDevice device;
+    InputDevice device = InputDevice::Touch;
     if (line.command == "device" && !parseDevice(line.args[0], device))
       return fail("expected keyboard, pad or touch");
     out.lines.push_back(std::move(line));

@@ -26,6 +26,7 @@
 #include "engine/render/window_input.h"
 #include "engine/storage/settings.h"
 #include "engine/storage/sqlite_store.h"
+#include "engine/ui/navigator.h"
 #include "platform/log.h"
 #include "platform/services.h"
 #include "platform/world.h"
@@ -61,7 +62,7 @@ class WindowedRun final : public FrameSource {
  private:
   void apply(const Settings& s);
   void background(bool away);
-  void refreshScreen() { input_->setScreen(window_->drawableSize(), window_->windowSize()); }
+  void refreshScreen();
   bool stepOnce();
 
   const AppOptions options_;  // a copy: in a browser the run outlives the caller
@@ -100,6 +101,11 @@ class WindowedRun final : public FrameSource {
   int code_ = 0;
   bool opened_ = false;
 };
+
+void WindowedRun::refreshScreen() {
+  input_->setScreen(window_->drawableSize(), window_->windowSize());
+  if (auto* nav = world_->system<UiNavigator>()) nav->setScreen(window_->drawableSize());
+}
 
 bool WindowedRun::open() {
   if (!options_.script.empty()) {

@@ -2,6 +2,7 @@
 // instruction panel, the pause and end screens, and the level's sounds.
 #include "content/frontend_widgets.h"
 #include "content/level_parts.h"
+#include "content/settings_panel.h"
 #include "content/ui_kit.h"
 #include "game/level/attack_gauge.h"
 #include "game/level/control_hints.h"
@@ -35,23 +36,35 @@ GameObject& roundButton(GameObject& parent, const char* name, const char* icon, 
 }
 
 // A dimmed full-screen panel with a card in the middle: a title, a line under it and a row of buttons.
+// A button of an end screen: its label and the operation it calls, on the HUD unless `target` is given.
+struct EndButton {
+  const char* label;
+  const char* op;
+  Component* target = nullptr;
+};
+
 GameObject& endScreen(GameObject& canvas, const char* name, const char* title, const char* line, Color accent,
-                      Hudscript& hud, std::vector<std::pair<const char*, const char*>> buttons) {
+                      Hudscript& hud, std::vector<EndButton> buttons) {
   GameObject& screen = makePanel(canvas, name, UiLayout::fill(), {0, 0, 0, 0.6f}, 0);
   frontend::blockPresses(screen, UiLayout::fill());
   GameObject& card = makePanel(screen, "Card", UiLayout::at({0.5f, 0.5f}, {1000, 560}), kPanel, 36);
   card.getComponent<Image>()->outline = accent;
   makeText(card, "Title", title, UiLayout::at({0.5f, 0}, {900, 120}, {0, 50}, {0.5f, 0}), 92, accent);
   makeText(card, "Line", line, UiLayout::at({0.5f, 0}, {900, 60}, {0, 190}, {0.5f, 0}), 40, kMuted);
-  const float width = 260, gap = 40;
+  // Four buttons share the card's width more tightly than two or three.
+  const float width = buttons.size() > 3 ? 210 : 260, gap = buttons.size() > 3 ? 30 : 40;
   const float total = buttons.size() * width + (buttons.size() - 1) * gap;
   float x = -total / 2 + width / 2;
-  for (auto [label, op] : buttons) {
-    const bool primary = std::string(op) == "OnNextPressed" || std::string(op) == "OnResumePressed";
-    GameObject& b = makeButton(card, std::string(label) + "Btn", label,
+  for (const EndButton& eb : buttons) {
+    const std::string op = eb.op;
+    const bool primary = op == "OnNextPressed" || op == "OnResumePressed";
+    GameObject& b = makeButton(card, std::string(eb.label) + "Btn", eb.label,
                                UiLayout::at({0.5f, 1}, {width, 110}, {x, -60}, {0.5f, 1}),
                                primary ? kGo : kCool, 42, kText);
-    bind(b, hud, op);
+    Button& button = *b.getComponent<Button>();
+    button.bind(eb.target ? *eb.target : hud, op);
+    // Resume is where a paused player starts, and what Escape or the pad's B do.
+    if (op == "OnResumePressed") button.cancel = button.preferredFocus = true;
     x += width + gap;
   }
   screen.setActive(false);
@@ -224,9 +237,13 @@ HudParts buildHud(World& world) {
   gameplay.setActive(false);
   touch.setActive(false);
 
-  hud.pauseScreen =
-      &endScreen(canvas, "PauseScreen", "PAUSED", "Catch your breath.", kCool, hud,
-                 {{"Resume", "OnResumePressed"}, {"Restart", "OnRestartPressed"}, {"Menu", "OnMenuPressed"}});
+  // The settings panel is a canvas of its own, above the HUD; the pause screen opens it.
+  auto* settings = addSettingsPanel(world).getComponent<SettingsPanel>();
+  hud.pauseScreen = &endScreen(canvas, "PauseScreen", "PAUSED", "Catch your breath.", kCool, hud,
+                               {{"Resume", "OnResumePressed"},
+                                {"Restart", "OnRestartPressed"},
+                                {"Settings", "Open", settings},
+                                {"Menu", "OnMenuPressed"}});
   GameObject& complete =
       endScreen(canvas, "LevelComplete", "LEVEL COMPLETE!", "The street is yours.", kGo, hud,
                 {{"Next", "OnNextPressed"}, {"Restart", "OnRestartPressed"}, {"Menu", "OnMenuPressed"}});

@@ -17,6 +17,9 @@ struct Rect {
   bool contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
 };
 
+// Insets that keep the UI clear of a phone's rounded corners and camera cut-out on very wide screens.
+Rect safeInsetsFor(Vec2 screen);
+
 // Where an element sits in its parent's rectangle (or the canvas's safe area for a top element).
 // Anchors are fractions of the parent (0,0 top left; 1,1 bottom right). With anchorMin == anchorMax the
 // element has `size` and sits with its pivot at the anchor plus `offset`; with a stretched anchor the size
@@ -134,6 +137,10 @@ class Button : public UiElement {
   void bind(std::function<void()> fn) { onClick = {nullptr, {}, {}, std::move(fn)}; }
   // The renderer shows the pressed look for a moment after a press.
   double lastPressRealTime = -1;
+  // Menus and dialogs by keys and pads: Escape or the pad's B presses the shown `cancel` button (back, no,
+  // resume, close); a screen opens with the focus on its `preferredFocus` button, else on its first.
+  bool cancel = false;
+  bool preferredFocus = false;
 };
 
 namespace ui {

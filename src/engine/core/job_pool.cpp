@@ -12,10 +12,22 @@ namespace rumble {
 namespace {
 
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define RUMBLE_NO_THREADS 1
 constexpr bool kThreads = false;
 #else
 constexpr bool kThreads = true;
 #endif
+
+// Without threads nobody else can change the value: never block on it.
+template <class T, class V>
+void waitWhile(std::atomic<T>& a, V old) {
+#ifdef RUMBLE_NO_THREADS
+  (void)a;
+  (void)old;
+#else
+  a.wait(old);
+#endif
+}
 
 // Long enough to bridge the gaps between one frame's calls, short enough that a paused game sleeps.
 constexpr auto kSpin = std::chrono::microseconds(200);
@@ -104,7 +116,7 @@ void JobPool::work(std::uint32_t call, int worker) {
 
 void JobPool::helperLoop(int worker, std::uint32_t seen) {
   for (;;) {
-    if (!spinFor([&] { return calls_.load(std::memory_order_acquire) != seen; })) calls_.wait(seen);
+    if (!spinFor([&] { return calls_.load(std::memory_order_acquire) != seen; })) waitWhile(calls_, seen);
     seen = calls_.load(std::memory_order_acquire);
     if (quit_.load()) return;
     work(seen, worker);
@@ -139,7 +151,7 @@ void JobPool::parallelFor(std::size_t count, std::size_t chunk, const Job& job) 
   auto finished = [&] { return done_.load(std::memory_order_acquire) == count; };
   while (!spinFor(finished)) {
     const std::size_t seen = done_.load(std::memory_order_acquire);
-    if (seen != count) done_.wait(seen);
+    if (seen != count) waitWhile(done_, seen);
   }
   std::exception_ptr error;
   {

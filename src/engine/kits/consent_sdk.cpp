@@ -57,8 +57,8 @@ Text& addText(World& w, GameObject& parent, const char* name, const std::string&
   return t;
 }
 
-void addButton(World& w, GameObject& parent, ConsentDialog& dialog, const char* name, const char* label,
-               const char* op, UiLayout layout, Color color) {
+Button& addButton(World& w, GameObject& parent, ConsentDialog& dialog, const char* name, const char* label,
+                  const char* op, UiLayout layout, Color color) {
   GameObject& o = w.createObject(name, &parent);
   Image& look = o.addComponent<Image>(color);
   look.layout = layout;
@@ -68,6 +68,7 @@ void addButton(World& w, GameObject& parent, ConsentDialog& dialog, const char* 
   b.color = color;
   b.bind(dialog, op);
   addText(w, o, "Label", label, UiLayout::fill(), 44, {0.07f, 0.07f, 0.1f, 1});
+  return b;
 }
 }  // namespace
 
@@ -217,7 +218,8 @@ bool LocalConsentSdk::showForm(std::function<void(const Error*)> onDismissed, Er
   addButton(w, panel, dialog, "DeclineButton", "Decline", "Decline",
             UiLayout::at({0.7f, 1}, {380, 110}, {0, -50}, {0.5f, 1}), {0.72f, 0.75f, 0.82f, 1});
   addButton(w, panel, dialog, "CloseButton", "X", "Close", UiLayout::at({1, 0}, {90, 90}, {-20, 20}, {1, 0}),
-            {0.88f, 0.2f, 0.18f, 1});
+            {0.88f, 0.2f, 0.18f, 1})
+      .cancel = true;
   s.dialog = &dialog;
   return true;
 }

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/render/ui_shaders.h"
+#include "engine/ui/navigator.h"
 #include "platform/log.h"
 
 namespace rumble {
@@ -28,15 +29,6 @@ Rect shrink(Rect r, float f) {
   return {r.x + dw * 0.5f, r.y + dh * 0.5f, r.w - dw, r.h - dh};
 }
 }  // namespace
-
-Rect safeInsetsFor(Vec2 screen) {
-  if (screen.y <= 0) return {};
-  float aspect = screen.x / screen.y;
-  if (aspect <= 1.9f) return {};
-  // Phones of 19.5:9 and wider keep their corners and cut-out out of the way.
-  float side = std::round(screen.x * 0.035f);
-  return {side, 0, side, std::round(screen.y * 0.02f)};
-}
 
 int iconId(const std::string& name) {
   static const char* names[] = {"pause",       "fist",  "kick", "star",    "lock", "coin",   "arrow_left",
@@ -480,7 +472,23 @@ void UiRenderer::drawTree(GameObject& o, World& world, Vec2 screen, Rect safe, f
     else if (auto* map = dynamic_cast<MiniMap*>(c))
       drawMiniMap(*map, world, screen, safe, scale);
   }
+  if (button && button == focus_) drawFocus(*button, screen, safe, scale);
   for (GameObject* child : o.children()) drawTree(*child, world, screen, safe, scale, stats);
+}
+
+void UiRenderer::drawFocus(Button& button, Vec2 screen, Rect safe, float scale) {
+  // A gold ring just outside the button. It holds still: a menu left alone draws no new frames.
+  const float grow = std::max(4.0f, 9.0f * scale);
+  Rect r = button.screenRect(screen, safe);
+  r = {r.x - grow, r.y - grow, r.w + 2 * grow, r.h + 2 * grow};
+  Style s;
+  s.mode = 0;
+  s.outline = {1.0f, 0.86f, 0.25f, 1};
+  s.color = {s.outline.r, s.outline.g, s.outline.b, 0};  // the ring only, in its own colour at the edges
+  s.outlineWidth = std::max(3.0f, 7.0f * scale);
+  const Image* look = button.getComponent<Image>();
+  s.radius = (look ? look->cornerRadius * scale : 0) + grow;
+  quad(r, s);
 }
 
 void UiRenderer::drawAll(World& world, Vec2 screen, RenderStats& stats) {
@@ -491,6 +499,8 @@ void UiRenderer::drawAll(World& world, Vec2 screen, RenderStats& stats) {
   Rect safe = safeInsetsFor(screen);
   boundPicture_ = 0;
   boundKey_ = 0;
+  const UiNavigator* nav = world.system<UiNavigator>();
+  focus_ = nav && nav->showFocus(world) ? nav->focus() : nullptr;
   for (Canvas* canvas : canvasesInDrawOrder(world))
     drawTree(canvas->gameObject(), world, screen, safe, canvas->scaleFor(screen), stats);
   flush(stats);

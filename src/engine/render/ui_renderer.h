@@ -17,9 +17,6 @@
 
 namespace rumble {
 
-// Insets that keep the UI clear of a phone's rounded corners and camera cut-out on very wide screens.
-Rect safeInsetsFor(Vec2 screen);
-
 // The built-in icon's number for the shader, or 0 when the name is unknown.
 int iconId(const std::string& name);
 
@@ -66,6 +63,7 @@ class UiRenderer {
   void drawText(Text& text, Vec2 screen, Rect safe, float scale);
   void drawJoystick(Joystick& stick, Vec2 screen, Rect safe);
   void drawMiniMap(MiniMap& map, World& world, Vec2 screen, Rect safe, float scale);
+  void drawFocus(Button& button, Vec2 screen, Rect safe, float scale);
   void quad(Rect r, const Style& s);
   // Built-in icon `id` centred in `r`, its side `share` of the rectangle's shorter one.
   void icon(Rect r, float share, int id, Color color);
@@ -97,6 +95,7 @@ class UiRenderer {
   };
   std::unordered_map<const Picture*, PictureEntry> pictures_;
   Vec2 screen_{};
+  const Button* focus_ = nullptr;  // the menu focus, while it is drawn
 };
 
 }  // namespace rumble

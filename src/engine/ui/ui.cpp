@@ -9,6 +9,15 @@
 
 namespace rumble {
 
+Rect safeInsetsFor(Vec2 screen) {
+  if (screen.y <= 0) return {};
+  float aspect = screen.x / screen.y;
+  if (aspect <= 1.9f) return {};
+  // Phones of 19.5:9 and wider keep their corners and cut-out out of the way.
+  float side = std::round(screen.x * 0.035f);
+  return {side, 0, side, std::round(screen.y * 0.02f)};
+}
+
 float Canvas::scaleFor(Vec2 screen) const {
   if (referenceSize.x <= 0 || referenceSize.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
   const float rw = screen.x / referenceSize.x, rh = screen.y / referenceSize.y;

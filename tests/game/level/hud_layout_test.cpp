@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "content/scenes.h"
+#include "engine/ui/navigator.h"
 #include "game/frontend/instructions.h"
+#include "game/level/hudscript.h"
 #include "game/state/constants.h"
 #include "game/ui_overlap.h"
 #include "platform/log.h"
@@ -83,6 +85,55 @@ TEST(HudLayout, KeyHintsStandInForTheTouchControls) {
     world.find("HUD/TouchControls/SpecialBtn/Cover")->setActive(true);
     world.frame(1.0 / 60);
     EXPECT_LT(key("SpecialHint")->color.a, ready) << "dimmed while the special attack recharges";
+  }
+  Services::reset();
+  Constants::resetForNewProcess();
+}
+
+// The pause screen by keys: Escape (Cancel) resumes, its Settings opens the settings panel above it, and
+// Escape closes that first.
+TEST(HudLayout, ThePauseScreenAnswersKeysAndOffersSettings) {
+  Services::reset();
+  Constants::resetForNewProcess();
+  Constants::selectedLevel = 1;
+  {
+    World world;
+    UiNavigator& nav = installNavigator(world);
+    world.registerScene("GamePlay", content::buildGamePlayScene);
+    ASSERT_TRUE(world.loadSceneNow("GamePlay"));
+    world.frame(1.0 / 60);
+    auto* ins = world.findObjectOfType<instructions>();
+    ins->Skip();
+    ins->Skip();
+    world.frame(1.0 / 60);
+    auto* hud = world.findObjectOfType<Hudscript>();
+    auto key = [&](const char* action) {
+      world.input().tapButton(action);
+      world.frame(1.0 / 60);
+      world.frame(1.0 / 60);
+    };
+    auto focus = [&] { return nav.focus() ? nav.focus()->gameObject().name() : std::string("(none)"); };
+    key("Cancel");
+    EXPECT_FALSE(hud->paused()) << "in play Escape is the fight's";
+    ASSERT_TRUE(world.find("HUD/GameplayUI/PauseBtn")->getComponent<Button>()->press());
+    world.frame(1.0 / 60);
+    world.frame(1.0 / 60);
+    EXPECT_TRUE(hud->paused());
+    EXPECT_EQ(focus(), "ResumeBtn");
+    key("UiRight");
+    key("UiRight");
+    EXPECT_EQ(focus(), "SettingsBtn");
+    key("Submit");
+    EXPECT_TRUE(world.find("SettingsPanel")->activeSelf());
+    ASSERT_NE(nav.focus(), nullptr);
+    EXPECT_EQ(nav.focus()->gameObject().path().rfind("SettingsPanel/", 0), 0u)
+        << "the panel's own buttons, not the pause screen's under it";
+    key("Cancel");
+    EXPECT_FALSE(world.find("SettingsPanel")->activeSelf());
+    EXPECT_TRUE(hud->paused()) << "one Escape closes one screen";
+    key("Cancel");
+    EXPECT_FALSE(hud->paused());
+    EXPECT_EQ(world.clock().timeScale(), 1);
   }
   Services::reset();
   Constants::resetForNewProcess();

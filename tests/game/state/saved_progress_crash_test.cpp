@@ -52,15 +52,15 @@ Action purchase() {
           [](World& w) { w.findObjectOfType<CharacterSelection>()->BuyBtnPressed(); }};
 }
 
-// Level 4 of mission 1 completed: level 5 and mission 2 open.
+// Level 4 of mission 1 completed: its prize of 75 coins is banked, level 5 and mission 2 open.
 Action levelCompletion() {
   return {"level completion",
           {{"TotalReward", 555}, {"currentLevel", 4}, {"currentMission", 1}},
-          {{"TotalReward", 555}, {"currentLevel", 5}, {"currentMission", 2}},
+          {{"TotalReward", 630}, {"currentLevel", 5}, {"currentMission", 2}},
           [](World& w) {
             Constants::selectedLevel = 4;
             Constants::selectedMission = 1;
-            w.createObject("HUD").addComponent<Hudscript>();
+            w.createObject("HUD").addComponent<Hudscript>().levelReward = 75;
           },
           [](World& w) { w.findObjectOfType<Hudscript>()->LevelComplete(); }};
 }
