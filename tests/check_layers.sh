@@ -27,6 +27,7 @@ std_headers=" $(tr -s '[:space:]' ' ' <<<"$std_headers") "
 owner() {
   case "$1" in
     unistd.h | fcntl.h | spawn.h | sys/* | immintrin.h) echo "engine/" ;;  # the operating system
+    emscripten.h | emscripten/*) echo "engine/ app/" ;;                   # the browser (*_web.cpp)
     sqlite3.h) echo "engine/storage/" ;;
     curl/* | png.h | jpeglib.h | zlib.h) echo "engine/net/" ;;
     nlohmann/*) echo "engine/assets/ engine/net/ engine/kits/ app/" ;;

@@ -131,6 +131,8 @@ Template bloodSplashTemplate();
 Template streetTemplate(Ref<LevelSpawner> spawner);
 // `groundSize`, when given, receives the width and depth of the ground that was built.
 GameObject& buildStreet(World& world, const std::string& path, std::pair<float, float>* groundSize = nullptr);
+// The same from a street file's text already in memory (`name` stands for the file in messages).
+GameObject& buildStreetFromText(World& world, const std::string& text, const std::string& name);
 
 // The HUD canvas with its screens, touch controls, sounds and the instructions screen.
 struct HudParts {

@@ -315,11 +315,13 @@ void build(GameObject& street, const StreetPlan& plan) {
 
 }  // namespace
 
-GameObject& buildStreet(World& world, const std::string& path, std::pair<float, float>* groundSize) {
+namespace {
+GameObject& buildFrom(World& world, const std::shared_ptr<AssetDoc>& doc,
+                      std::pair<float, float>* groundSize) {
   GameObject& street = world.createObject("Street");
   StreetPlan plan;
   // A missing or malformed file has been logged by the asset loader already.
-  if (auto doc = Assets::load(path)) {
+  if (doc) {
     StreetPlan read = readStreet(doc->root());
     if (doc->ok())
       plan = std::move(read);
@@ -329,6 +331,15 @@ GameObject& buildStreet(World& world, const std::string& path, std::pair<float, 
   build(street, plan);
   if (groundSize) *groundSize = {plan.ground.sx, plan.ground.sz};
   return street;
+}
+}  // namespace
+
+GameObject& buildStreet(World& world, const std::string& path, std::pair<float, float>* groundSize) {
+  return buildFrom(world, Assets::load(path), groundSize);
+}
+
+GameObject& buildStreetFromText(World& world, const std::string& text, const std::string& name) {
+  return buildFrom(world, Assets::parse(text, name), nullptr);
 }
 
 Template streetTemplate(Ref<LevelSpawner> spawner) {

@@ -111,7 +111,6 @@ class Crowd {
   bool ok_ = false;
   dtQueryFilter filter_;
   dtObstacleAvoidanceParams avoidance_{};
-  float placementHalf_[3] = {2, 1.5f, 2};
   std::vector<Worker> workers_;
   std::vector<std::unique_ptr<CrowdAgent>> agents_;
   std::vector<int> free_;

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "engine/net/test_support.h"
@@ -60,6 +63,23 @@ std::string jpegClaiming(std::uint16_t w, std::uint16_t h) {
   jpg[sof + 7] = static_cast<char>(w >> 8);
   jpg[sof + 8] = static_cast<char>(w);
   return jpg;
+}
+
+// The fuzzer's seed pictures cover the layouts a promoted app's picture may come in: RGBA, 16-bit,
+// grey with and without alpha, palette with transparency, interlaced, one bit deep; baseline,
+// progressive and grey JPEG.
+TEST(Picture, DecodesEveryKindOfPngAndJpegItMayMeet) {
+  int decoded = 0;
+  for (auto& e : std::filesystem::directory_iterator(RUMBLE_SOURCE_DIR "/fuzz/corpus/picture")) {
+    std::ifstream in(e.path(), std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    std::string why;
+    auto pic = net::decodePicture(bytes, &why);
+    ASSERT_TRUE(pic) << e.path() << ": " << why;
+    EXPECT_EQ(pic->rgba.size(), static_cast<std::size_t>(pic->width) * pic->height * 4) << e.path();
+    ++decoded;
+  }
+  EXPECT_GE(decoded, 9);
 }
 
 TEST(Picture, AcceptsTheLargestAllowedSide) {
