@@ -4,6 +4,7 @@
 #include "content/level_parts.h"
 #include "content/ui_kit.h"
 #include "game/level/attack_gauge.h"
+#include "game/level/impact.h"
 #include "platform/audio.h"
 
 namespace rumble::content {
@@ -102,6 +103,14 @@ HudParts buildHud(World& world) {
   map.layout = UiLayout::fill({10, 10});
   map.range = 35;
   parts.miniMap = &map;
+
+  // A landed blow's floating number, and the count of the fighter's chained blows.
+  auto& feedback = canvas.addComponent<BlowFeedback>();
+  feedback.numbers = &world.createObject("DamageNumbers", &gameplay);
+  feedback.comboText =
+      makeText(gameplay, "Combo", "", UiLayout::at({1, 0.5f}, {560, 90}, {-70, -40}, {1, 0.5f}), 64, kAccent,
+               TextAlign::Right)
+          .getComponent<Text>();
 
   // The coin text stays up over the end screens, where it shows the level's takings.
   GameObject& coins = world.createObject("CoinBox", &canvas);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/frontend/instructions.h"
+#include "game/level/fighter_aim.h"
 #include "game/level/hudscript.h"
 #include "game/level/level_spawner.h"
 #include "platform/anim.h"
@@ -67,21 +68,31 @@ class Locomotion : public Component {
 
  private:
   bool blocked(Vec3 from, Vec3 step) const;
+  Ref<FighterAim> aim;  // told where the stick points; it may have the fighter's facing during an attack
 };
 
 // Keeps behind and above the fighter at a fixed heading (the fighter's at the start) and looks at it.
+// While he lifts or carries a car it rises and pulls back over the car, and frames him with the nearest
+// opponents, so the car hides neither.
 class FollowCamera : public Component {
   RUMBLE_COMPONENT(FollowCamera)
  public:
   Ref<GameObject> target;
   Vec3 offset{0, 6.0f, 8.0f};
+  Vec3 carryOffset{0, 10.5f, 10.0f};
+  float frameRadius = 12;  // opponents this near are kept in view while a car is carried
   float smoothing = 6;
 
   void start() override;
   void update() override;
+  float carrying() const { return carry_; }  // 0 following, 1 fully risen over a carried car
 
  private:
+  Vec3 carriedFraming(Vec3& off) const;
   Quat heading{};
+  Vec3 rest_{};  // where the follow has the camera; a shake adds to it
+  float carry_ = 0;
+  Ref<Hudscript> hud_;
 };
 
 // Turns its object to the camera every frame: over-head health bars. With `hideWith` set, the object
@@ -125,6 +136,8 @@ Template enemyTemplate();
 Template gangsterTemplate();
 Template bloodStainTemplate();
 Template bloodSplashTemplate();
+// The special attack's shock ring, spreading over the street from the fighter's feet.
+Template shockRingTemplate();
 
 // A street built from "streets/<name>" (data), or a bare fallback street when the file is faulty.
 Template streetTemplate(Ref<LevelSpawner> spawner);
