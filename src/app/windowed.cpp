@@ -141,7 +141,7 @@ int runWindowed(const AppOptions& options) {
     std::uint64_t frames = 0;
     Uint64 last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    Bot bot;
+    Bot bot(options.novice ? Bot::Skill::Novice : Bot::Skill::Skilled);
     bool botOn = options.bot;
     // One frame of the window: events, the world's frame, the picture, pacing. False when the run ends.
     auto stepOnce = [&]() -> bool {

@@ -130,7 +130,7 @@ const OpponentKind kEnemy{"Enemy",
                            1.0f,
                            false,
                            3},
-                          3,
+                          6,
                           10,
                           3.2f,
                           9,
@@ -147,7 +147,7 @@ const OpponentKind kGangster{"Gangster",
                               1.18f,
                               true,
                               1},
-                             5,
+                             8,
                              25,
                              3.6f,
                              13,
@@ -168,10 +168,16 @@ GameObject& specialTrail(GameObject& foot) {
 Template shockRingTemplate() {
   return {"ShockRing", [](World& w) -> GameObject& {
             GameObject& o = w.createObject("ShockRing");
-            // A disc of one metre radius, flat on the street, that the ring's own scale spreads.
-            auto& disc = mesh(o, MeshShape::Cylinder, {2, 0.04f, 2}, {1.0f, 0.82f, 0.3f, 0.55f});
-            disc.emissive = 1;
-            disc.castShadow = false;
+            // A bright rim of one metre radius over a faint disc, flat on the street; the ring's own scale
+            // spreads them.
+            auto& rim = mesh(o, MeshShape::Ring, {2, 0.1f, 2}, {1.0f, 0.84f, 0.35f, 0.95f}, {0, 0.05f, 0});
+            rim.emissive = 1;
+            rim.castShadow = false;
+            auto* disc =
+                part(o, "Wave", MeshShape::Cylinder, {1.7f, 0.02f, 1.7f}, {1.0f, 0.9f, 0.6f, 0.3f}, {})
+                    .getComponent<MeshRenderer>();
+            disc->emissive = 1;
+            disc->castShadow = false;
             auto& ring = o.addComponent<ShockRing>();
             ring.radius = 3.2f;
             ring.life = 0.45f;
@@ -255,6 +261,8 @@ std::vector<Ref<GameObject>> buildFighters(World& world, Ref<GameObject> camera)
                              0.26f, &explosion);
     limbs.R_Leg = &hitVolume(*hips->findPath("R_Hip/R_Knee/R_Foot"), "R_Leg", "PlayerWeapon", "Enemy", kick,
                              0.26f, &explosion);
+    limbs.Spin = &hitVolume(*hips->findPath("R_Hip/R_Knee/R_Foot"), "Spin", "PlayerWeapon", "Enemy", kick * 2,
+                            0.42f, &explosion);
     limbs.punchSound = &sound(root, "PunchSound", "punch");
     limbs.kickSound = &sound(root, "KickSound", "kick");
 
@@ -274,6 +282,9 @@ std::vector<Ref<GameObject>> buildFighters(World& world, Ref<GameObject> camera)
     auto& reaction = root.addComponent<HitReaction>();
     reaction.figure = hips;
     reaction.knockBack = 0.3f;  // the fighter is pushed less than the opponents he hits
+    // He reels for half a second, not the whole second his hit gate stays shut: two opponents taking
+    // turns cannot keep him reeling.
+    reaction.flinchTrigger = "flinch";
     auto& special = root.addComponent<SpecialAttackEffect>();
     special.ring = shockRingTemplate();
     special.sound = &sound(root, "SpecialSound", "special");

@@ -32,7 +32,8 @@ bool Locomotion::blocked(Vec3 from, Vec3 step) const {
   const Vec3 side = cross(dir, {0, 1, 0});
   for (Vec3 out : {(dir + side).normalized(), (dir - side).normalized()})
     if (physics::raycast(world(), centre, out, 0.5f, kLayerDefault | kLayerVehicle)) return true;
-  return false;
+  // The street ends somewhere: no stepping off its edge into the void.
+  return !physics::raycast(world(), centre, {0, -1, 0}, 1.5f, kLayerGround | kLayerDefault);
 }
 
 void Locomotion::update() {

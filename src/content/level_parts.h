@@ -22,6 +22,7 @@ class FighterLimbs : public Component {
   RUMBLE_COMPONENT(FighterLimbs)
  public:
   Ref<GameObject> L_Arm, R_Arm, L_Leg, R_Leg;
+  Ref<GameObject> Spin;  // the special attack's spinning kick: wider and heavier than a kick
   Ref<AudioSource> punchSound, kickSound;
 
   void L_Arm_collider_enable() { set(L_Arm, true, punchSound); }
@@ -32,8 +33,10 @@ class FighterLimbs : public Component {
   void L_Leg_collider_disable() { set(L_Leg, false, {}); }
   void R_Leg_collider_enable() { set(R_Leg, true, kickSound); }
   void R_Leg_collider_disable() { set(R_Leg, false, {}); }
+  void Spin_collider_enable() { set(Spin, true, {}); }
+  void Spin_collider_disable() { set(Spin, false, {}); }
   void All_colliders_disable() {
-    for (auto* limb : {&L_Arm, &R_Arm, &L_Leg, &R_Leg}) set(*limb, false, {});
+    for (auto* limb : {&L_Arm, &R_Arm, &L_Leg, &R_Leg, &Spin}) set(*limb, false, {});
   }
 
   static void reflect(Reflect<FighterLimbs>& r) {
@@ -45,6 +48,8 @@ class FighterLimbs : public Component {
         .op("L_Leg_collider_disable", &FighterLimbs::L_Leg_collider_disable)
         .op("R_Leg_collider_enable", &FighterLimbs::R_Leg_collider_enable)
         .op("R_Leg_collider_disable", &FighterLimbs::R_Leg_collider_disable)
+        .op("Spin_collider_enable", &FighterLimbs::Spin_collider_enable)
+        .op("Spin_collider_disable", &FighterLimbs::Spin_collider_disable)
         .op("All_colliders_disable", &FighterLimbs::All_colliders_disable);
   }
 
@@ -79,8 +84,8 @@ class FollowCamera : public Component {
  public:
   Ref<GameObject> target;
   Vec3 offset{0, 6.0f, 8.0f};
-  Vec3 carryOffset{0, 10.5f, 10.0f};
-  float frameRadius = 12;  // opponents this near are kept in view while a car is carried
+  Vec3 carryOffset{6.0f, 6.8f, 8.5f};  // higher, further back and to the side: under the car, not through it
+  float frameRadius = 12;              // opponents this near are kept in view while a car is carried
   float smoothing = 6;
 
   void start() override;

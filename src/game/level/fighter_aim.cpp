@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/level/health_controller.h"
+#include "platform/nav.h"
 #include "platform/physics.h"
 #include "platform/world.h"
 
@@ -74,7 +75,11 @@ void FighterAim::begin() {
   from_ = me.rotation();
   elapsed_ = 0;
   stepDone_ = 0;
-  stepTotal_ = std::max(0.0f, flat(target_->position() - at).length() - settings.reach);
+  const Vec3 off = flat(target_->position() - at);
+  float closing = 0;
+  if (auto* agent = target_->getComponent<NavAgent>(); agent && off.lengthSquared() > 1e-6f)
+    closing = std::max(0.0f, -dot(flat(agent->velocity()), off.normalized()));
+  stepTotal_ = std::max(0.0f, off.length() - settings.reach - closing * settings.closingLead);
 }
 
 void FighterAim::update() {

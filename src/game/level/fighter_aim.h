@@ -17,6 +17,9 @@ struct AimSettings {
   float stepIn = 0.6f;     // how much further off a target may stand: the fighter steps that far in
   float cone = 65;         // degrees either side of the stick or the facing
   float turnTime = 0.08f;  // seconds the turn and the step take
+  // One coming at the fighter closes this many seconds of its approach by itself: he steps in only on
+  // what is left, and not at all on one running at him.
+  float closingLead = 0.3f;
 };
 
 // Of `opponents` (positions), the one an attack from `me` toward `toward` (a ground direction) goes for:

@@ -32,6 +32,13 @@ void HitReaction::hold(float seconds) {
 }
 
 void HitReaction::struck(Vec3 direction, float damage) {
+  if (!flinchTrigger.empty()) {
+    if (!anim_) anim_ = getComponent<Animator>();
+    if (anim_) {
+      anim_->setTrigger(flinchTrigger);
+      flinchFrames_ = 0;
+    }
+  }
   if (flashTime > 0) {
     if (flashLeft_ <= 0) {
       tints_.clear();
@@ -82,6 +89,10 @@ bool HitReaction::pathClear(Vec3 from, Vec3 step) const {
     if (physics::raycast(world(), from + Vec3{0, h, 0} + dir * 0.42f, dir, len + 0.05f,
                          kLayerDefault | kLayerVehicle))
       return false;
+  // Nor off the edge of the street.
+  if (!physics::raycast(world(), from + step + Vec3{0, 0.45f, 0}, {0, -1, 0}, 1.5f,
+                        kLayerGround | kLayerDefault))
+    return false;
   // A body that walks the navigation mesh stays on it.
   if (auto* agent = getComponent<NavAgent>(); agent && agent->isActiveAndEnabled()) {
     const Vec3 to = from + step;
@@ -121,6 +132,11 @@ void HitReaction::update() {
       flash(flashLeft_ / flashTime);
   }
   if (pushLeft_ > 0) push(dt);
+  // The animation has had its frame to take the flinch: one it did not take is not kept for later.
+  if (flinchFrames_ >= 0 && holdLeft_ <= 0 && ++flinchFrames_ >= 2) {
+    if (anim_) anim_->resetTrigger(flinchTrigger);
+    flinchFrames_ = -1;
+  }
 }
 
 void HitReaction::onDisable() {

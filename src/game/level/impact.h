@@ -23,9 +23,12 @@ class HitReaction : public Component {
   float hitStop = 0.07f;   // seconds the animation holds at a landed blow, on both sides of it
   float flashTime = 0.14f;
   Color flashColor{1, 0.96f, 0.9f, 1};
-  float knockBack = 0.4f;      // metres a blow of `referenceDamage` pushes the body
+  float knockBack = 0.25f;     // metres a blow of `referenceDamage` pushes the body
   float referenceDamage = 20;  // heavier blows push further, up to twice as far
   float knockBackTime = 0.16f;
+  // A trigger of the body's animation fired as it is struck (its flinch), or none. One the animation has
+  // no use for at that moment is taken back, so that it never fires later.
+  std::string flinchTrigger;
 
   // Holds this body's animation for `seconds` of game time (the longest hold asked for wins).
   void hold(float seconds);
@@ -53,6 +56,7 @@ class HitReaction : public Component {
   std::vector<Tint> tints_;  // the figure's meshes and their own look while a flash lasts
   Vec3 pushDir_{};
   float pushDistance_ = 0, pushLeft_ = 0;
+  int flinchFrames_ = -1;  // frames since the flinch was fired, after the hold; -1 for none
   Ref<Animator> anim_;
 };
 

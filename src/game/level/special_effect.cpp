@@ -22,8 +22,13 @@ void SpecialAttackEffect::update() {
 }
 
 void ShockRing::start() {
-  mesh_ = getComponent<MeshRenderer>();
-  if (mesh_) alpha_ = mesh_->color.a;
+  std::vector<GameObject*> open{&gameObject()};
+  while (!open.empty()) {
+    GameObject* o = open.back();
+    open.pop_back();
+    for (GameObject* c : o->children()) open.push_back(c);
+    if (auto* m = o->getComponent<MeshRenderer>()) fades_.push_back({m, m->color.a});
+  }
 }
 
 void ShockRing::update() {
@@ -37,7 +42,8 @@ void ShockRing::update() {
   const float spread = 1 - (1 - t) * (1 - t);
   const float r = startRadius + (radius - startRadius) * spread;
   gameObject().setLocalScale({r, 1, r});
-  if (mesh_) mesh_->color.a = alpha_ * (1 - t);
+  for (Fade& f : fades_)
+    if (MeshRenderer* m = f.mesh.get()) m->color.a = f.alpha * (1 - t);
 }
 
 }  // namespace rumble

@@ -2,6 +2,7 @@
 // The special attack's own show: as the fighter's special starts, a shock ring spreads over the street
 // from his feet, his kicking foot leaves a trail while the spin lasts, and its sound plays.
 #include <string>
+#include <vector>
 
 #include "platform/anim.h"
 #include "platform/audio.h"
@@ -28,7 +29,8 @@ class SpecialAttackEffect : public Component {
   int times_ = 0;
 };
 
-// A flat ring that spreads from its object to `radius` over `life` seconds, fading as it goes, then goes.
+// A flat ring that spreads from its object to `radius` over `life` seconds, its shapes fading as it goes,
+// then goes.
 class ShockRing : public Component {
   RUMBLE_COMPONENT(ShockRing)
  public:
@@ -40,8 +42,12 @@ class ShockRing : public Component {
   void update() override;
 
  private:
-  Ref<MeshRenderer> mesh_;
-  float age_ = 0, alpha_ = 1;
+  struct Fade {
+    Ref<MeshRenderer> mesh;
+    float alpha;
+  };
+  std::vector<Fade> fades_;
+  float age_ = 0;
 };
 
 }  // namespace rumble

@@ -119,7 +119,8 @@ class Push : public Impact, public ::testing::WithParamInterface<PushCase> {};
 
 TEST_P(Push, AlongTheBlowButNeverThroughAWallOrOffTheMesh) {
   const PushCase& c = GetParam();
-  run(0.2);  // the mesh is built and the agent stands on it
+  reaction(opponent).knockBack = 0.4f;  // 0.4 m for a blow of 20
+  run(0.2);                             // the mesh is built and the agent stands on it
   opponent->setPosition(c.from);
   fighter->setPosition(c.from - Vec3{1.2f, 0, 0});
   run(0.1);
