@@ -24,8 +24,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/job_pool.h"
+#include "engine/nav/crowd.h"
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_system.h"
+#include "engine/physics/broadphase.h"
 #include "engine/physics/physics_system.h"
 #include "platform/log.h"
 #include "platform/nav.h"
@@ -125,15 +128,15 @@ struct Result {
   long hits = 0;
 };
 
-void report(const char* name, int n, Result r) {
+void report(const char* name, int n, int workers, Result r) {
   double total = 0;
   for (double v : r.frameMs) total += v;
   std::sort(r.frameMs.begin(), r.frameMs.end());
   const std::size_t m = r.frameMs.size();
   const double median = m % 2 ? r.frameMs[m / 2] : 0.5 * (r.frameMs[m / 2 - 1] + r.frameMs[m / 2]);
   const double p95 = r.frameMs[std::min(m - 1, static_cast<std::size_t>(std::ceil(0.95 * m)) - 1)];
-  std::printf("%s N=%d frames=%zu ms_per_frame=%.4f p95_ms=%.4f total_s=%.4f hits=%ld\n", name, n, m, median,
-              p95, total / 1000, r.hits);
+  std::printf("%s N=%d workers=%d frames=%zu ms_per_frame=%.4f p95_ms=%.4f total_s=%.4f hits=%ld\n", name, n,
+              workers, m, median, p95, total / 1000, r.hits);
   std::fflush(stdout);
 }
 
@@ -210,7 +213,7 @@ class BrawlOpponent : public Component {
   SphereCollider* armVolume_ = nullptr;
 };
 
-Result runRumble(int n, int frames) {
+Result runRumble(int n, int frames, int workers) {
   gHits = 0;
   WorldConfig config;
   config.seed = kSeed;
@@ -219,6 +222,7 @@ Result runRumble(int n, int frames) {
   installPhysics(world);
   installNavigation(world);
   world.system<NavSystem>()->setSettings(streetSettings());
+  world.system<NavSystem>()->setWorkers(workers);
   const std::vector<Spawn> spawns = spawnPoints(n);
 
   world.registerScene("Street", [&](World& w) {
@@ -311,11 +315,11 @@ btTransform at(Vec3 p, Quat q = {}) {
   return btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z));
 }
 
-Result runBare(int n, int frames) {
+Result runBare(int n, int frames, int workers) {
   // Bullet.
   btDefaultCollisionConfiguration collisionConfig;
   btCollisionDispatcher dispatcher(&collisionConfig);
-  btDbvtBroadphase broadphase;
+  SplitBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld physics(&dispatcher, &broadphase, &solver, &collisionConfig);
   BareFilter filter;
@@ -360,17 +364,15 @@ Result runBare(int n, int frames) {
   mesh->init(data, static_cast<int>(built.data->size()), DT_TILE_FREE_DATA);
   dtNavMeshQuery* query = dtAllocNavMeshQuery();
   query->init(mesh, 2048);
-  int capacity = 64;
-  while (capacity < n) capacity *= 2;
-  dtCrowd* crowd = dtAllocCrowd();
-  crowd->init(capacity, 0.6f, mesh);
-  dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
+  JobPool pool(workers);
+  Crowd crowd(mesh, pool);
+  dtObstacleAvoidanceParams avoid = crowd.obstacleAvoidanceParams();
   avoid.velBias = 0.5f;
   avoid.adaptiveDivs = 5;
   avoid.adaptiveRings = 2;
   avoid.adaptiveDepth = 2;
-  crowd->setObstacleAvoidanceParams(0, &avoid);
-  const dtQueryFilter* navFilter = crowd->getFilter(0);
+  crowd.setObstacleAvoidanceParams(avoid);
+  const dtQueryFilter* navFilter = &crowd.filter();
   dtCrowdAgentParams params{};
   params.radius = kRadius;
   params.height = kHeight;
@@ -397,7 +399,7 @@ Result runBare(int n, int frames) {
     float p[3] = {spawns[i].position.x, spawns[i].position.y, spawns[i].position.z}, snapped[3];
     dtPolyRef ref = 0;
     query->findNearestPoly(p, near, navFilter, &ref, snapped);
-    o.agent = crowd->addAgent(ref ? snapped : p, &params);
+    o.agent = crowd.addAgent(ref ? snapped : p, params);
   }
 
   std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> touching, now;
@@ -440,7 +442,7 @@ Result runBare(int n, int frames) {
       lastTarget = fighter;
     }
     for (auto& o : opp) {
-      dtCrowdAgent* ag = crowd->getEditableAgent(o.agent);
+      CrowdAgent* ag = crowd.editableAgent(o.agent);
       const Vec3 e{ag->npos[0], ag->npos[1], ag->npos[2]};
       const float dx = fighter.x - e.x, dy = fighter.y - e.y, dz = fighter.z - e.z;
       if (std::sqrt(dx * dx + dy * dy + dz * dz) < kAlertDistance) o.alert = true;
@@ -456,10 +458,8 @@ Result runBare(int n, int frames) {
           dtVcopy(ag->targetPos, target);
           slid = true;
         }
-        const bool inFlight = ag->targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
-                              ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
-                              ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
-        if (!slid && !inFlight) crowd->requestMoveTarget(o.agent, targetRef, target);
+        const bool inFlight = ag->targetState == DT_CROWDAGENT_TARGET_REQUESTING;
+        if (!slid && !inFlight) crowd.requestMoveTarget(o.agent, targetRef, target);
       }
       if (std::sqrt(dx * dx + dz * dz) <= kReach && o.attackReady) {
         o.attackReady = false;
@@ -480,9 +480,9 @@ Result runBare(int n, int frames) {
     }
 
     // Navigation moves the opponents; their volumes follow.
-    crowd->update(dt, nullptr);
+    crowd.update(dt);
     for (auto& o : opp) {
-      const dtCrowdAgent* ag = crowd->getAgent(o.agent);
+      const CrowdAgent* ag = crowd.agent(o.agent);
       const Vec3 e{ag->npos[0], ag->npos[1], ag->npos[2]};
       o.body.setWorldTransform(at(e + capsuleCentre, o.rotation));
       if (o.armOffAt >= 0) o.arm.setWorldTransform(at(e + o.rotation.rotate(o.armOffset), o.rotation));
@@ -501,7 +501,6 @@ Result runBare(int n, int frames) {
   }
   physics.removeCollisionObject(&fighterBody);
   for (auto& s : statics) physics.removeCollisionObject(s.get());
-  dtFreeCrowd(crowd);
   dtFreeNavMeshQuery(query);
   dtFreeNavMesh(mesh);
   return r;
@@ -510,20 +509,28 @@ Result runBare(int n, int frames) {
 }  // namespace
 }  // namespace rumble::brawl
 
+std::vector<int> numbers(const std::string& list) {
+  std::vector<int> out;
+  for (std::size_t p = 0; p < list.size();) {
+    std::size_t q = list.find(',', p);
+    out.push_back(std::atoi(list.substr(p, q - p).c_str()));
+    p = q == std::string::npos ? list.size() : q + 1;
+  }
+  return out;
+}
+
 int main(int argc, char** argv) {
   using namespace rumble::brawl;
   std::vector<int> ns{10, 100, 300, 1000};
+  std::vector<int> workers{1, 2, 4};
   std::string only;
   int frames = 600;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i], value = argv[i + 1];
     if (flag == "--n") {
-      ns.clear();
-      for (std::size_t p = 0; p < value.size();) {
-        std::size_t q = value.find(',', p);
-        ns.push_back(std::atoi(value.substr(p, q - p).c_str()));
-        p = q == std::string::npos ? value.size() : q + 1;
-      }
+      ns = numbers(value);
+    } else if (flag == "--workers") {
+      workers = numbers(value);
     } else if (flag == "--only") {
       only = value;
     } else if (flag == "--frames") {
@@ -536,8 +543,11 @@ int main(int argc, char** argv) {
   rumble::log::setStderr(false);
   for (int n : ns) {
     if (n <= 0) continue;
-    if (only.empty() || only == "rumble") report("rumble", n, runRumble(n, frames));
-    if (only.empty() || only == "bare") report("bare", n, runBare(n, frames));
+    for (int w : workers) {
+      if (w <= 0) continue;
+      if (only.empty() || only == "rumble") report("rumble", n, w, runRumble(n, frames, w));
+      if (only.empty() || only == "bare") report("bare", n, w, runBare(n, frames, w));
+    }
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

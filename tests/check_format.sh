@@ -3,7 +3,7 @@
 root=${1:?source root}
 cd "$root" || exit 2
 command -v clang-format >/dev/null || { echo "format: clang-format is not installed"; exit 1; }
-mapfile -t files < <(find src tests bench -name '*.cpp' -o -name '*.h' | sort)
+mapfile -t files < <(find src tests bench fuzz -name '*.cpp' -o -name '*.h' | sort)
 bad=()
 for f in "${files[@]}"; do
   clang-format --dry-run -Werror "$f" >/dev/null 2>&1 || bad+=("$f")

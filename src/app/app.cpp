@@ -9,6 +9,7 @@
 #include "game/state/constants.h"
 #include "platform/assets.h"
 #include "platform/log.h"
+#include "platform/services.h"
 #include "platform/world.h"
 
 #ifndef RUMBLE_VERSION
@@ -34,6 +35,8 @@ const char* kHelp = "Street Rumble " RUMBLE_VERSION
                     "  --data-dir DIR        where saved progress, settings and the log live\n"
                     "  --assets DIR          where the data files live (default: the source tree's assets/)\n"
                     "  --config-url URL      remote configuration endpoint (none by default: offline)\n"
+                    "  --ca-file FILE        trust the certificates in FILE instead of the system's (a\n"
+                    "                        configuration server of one's own)\n"
                     "  --record FILE         write the input this run received as a replayable script\n"
                     "  --screenshot FILE     windowed: write a PNG of the frame at --at seconds, then quit\n"
                     "  --at SECONDS          when to take the screenshot (default 3)\n"
@@ -89,7 +92,7 @@ std::optional<int> parseArgs(int argc, char** argv, AppOptions& o) {
     } else if (a == "--fullscreen") {
       o.fullscreen = true;
     } else if (a == "--script" || a == "--record" || a == "--data-dir" || a == "--assets" ||
-               a == "--config-url" || a == "--screenshot") {
+               a == "--config-url" || a == "--ca-file" || a == "--screenshot") {
       const char* v = value("a value");
       if (!v) return 2;
       (a == "--script"       ? o.script
@@ -97,6 +100,7 @@ std::optional<int> parseArgs(int argc, char** argv, AppOptions& o) {
        : a == "--data-dir"   ? o.dataDir
        : a == "--assets"     ? o.assetDir
        : a == "--config-url" ? o.configUrl
+       : a == "--ca-file"    ? o.caFile
                              : o.screenshot) = v;
     } else if (a == "--seed") {
       const char* v = value("a number");
@@ -143,9 +147,18 @@ std::string firstScene(const AppOptions& o) {
   return content::kBootScene;
 }
 
+void shutDownServices() {
+  Services::shutdown();
+}
+
 int runApp(int argc, char** argv) {
   AppOptions options;
   if (auto code = parseArgs(argc, argv, options)) return *code;
+  // Whichever way the run ends, its services go before main returns: the registry itself is only
+  // destroyed after main, when libcurl's and OpenSSL's own clean-up may already have run.
+  struct Down {
+    ~Down() { shutDownServices(); }
+  } down;
   // A script runs headless unless a screenshot of it is wanted.
   if (options.headless || (!options.script.empty() && options.screenshot.empty()))
     return runHeadless(options);

@@ -17,6 +17,7 @@ struct AppOptions {
   std::string dataDir;    // saved progress, settings and the log; SDL's preference path when empty
   std::string assetDir;   // assets/ by default
   std::string configUrl;  // remote configuration endpoint; none by default (offline)
+  std::string caFile;  // certificates to trust for downloads instead of the system's (a server of one's own)
   std::uint64_t seed = 1;
   double dt = 1.0 / 60.0;               // fixed frame duration of headless runs
   std::optional<std::uint64_t> frames;  // stop after this many frames
@@ -38,6 +39,9 @@ std::string firstScene(const AppOptions& options);
 
 int runHeadless(const AppOptions& options);
 int runWindowed(const AppOptions& options);
+// Stops every worker and tears the services down; safe to call more than once. Every way out of the
+// program passes through it before main returns.
+void shutDownServices();
 
 int runApp(int argc, char** argv);
 

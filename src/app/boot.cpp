@@ -10,6 +10,7 @@
 #include "engine/storage/leaderboard.h"
 #include "engine/storage/settings.h"
 #include "engine/storage/sqlite_store.h"
+#include "engine/ui/navigator.h"
 #include "game/services/ad_manager.h"
 #include "platform/assets.h"
 #include "platform/log.h"
@@ -25,13 +26,16 @@ void bootGame(World& world, const AppOptions& options) {
   std::filesystem::create_directories(dataDir, ec);
   Settings settings = Settings::load(Settings::pathIn(dataDir));
 
-  Services::setStore(openProgressStore(dataDir));
-  Services::setLeaderboard(openLocalLeaderboard(dataDir, settings.leaderboardSignedIn));
+  // One connection to the progress file for the whole process: the leaderboard writes through the store's.
+  std::shared_ptr<SqliteStore> store = openProgressStore(dataDir);
+  Services::setStore(store);
+  Services::setLeaderboard(openLocalLeaderboard(store, settings.leaderboardSignedIn));
 
   ServiceOptions so;
   so.world = &world;
   so.dataDir = dataDir;
   so.configUrl = options.configUrl.empty() ? settings.configUrl : options.configUrl;
+  so.caFile = options.caFile;
   so.packageIdentifier = settings.packageId;
   so.storeHost = settings.storeHost;
   // The kit's network adapters copy the advertising manager's identifiers when it initialises.
@@ -47,8 +51,12 @@ void bootGame(World& world, const AppOptions& options) {
 
   installPhysics(world);
   installNavigation(world);
-  if (auto* nav = world.system<NavSystem>()) nav->setCacheFolder(dataDir + "/navcache");
+  if (auto* nav = world.system<NavSystem>()) {
+    nav->setCacheFolder(dataDir + "/navcache");
+    nav->setShippedFolder(Assets::root() + "/navmesh");
+  }
   installAnimation(world);
+  installNavigator(world);
 
   content::registerScenes(world);
 }

@@ -1,10 +1,11 @@
 // The headless runner: the same game with no window and no sound device, driven by a scenario script,
 // the bot, or both. Tests, benchmarks and bug reports all go through here.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "app/app.h"
 #include "app/bot.h"
@@ -69,30 +70,28 @@ json describeObject(World& world, const std::string& path) {
 }  // namespace
 
 int runHeadless(const AppOptions& options) {
-  World world(WorldConfig{options.seed});
-  bootGame(world, options);
-  installAudio(world, false);
-
+  // Read before anything boots: a script that cannot run costs nothing.
   Script script;
   if (!options.script.empty()) {
-    std::ifstream in(options.script);
-    if (!in) {
-      logError("cannot read the scenario " + options.script);
-      return 2;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
     std::string err;
-    if (!Script::parse(ss.str(), script, &err)) {
-      logError(options.script + ":" + err);
+    if (!Script::load(options.script, script, &err)) {
+      logError(err);
       return 2;
     }
   }
+
+  World world(WorldConfig{options.seed});
+  bootGame(world, options);
+  installAudio(world, false);
 
   std::ofstream record;
   if (!options.record.empty()) {
     record.open(options.record);
     record << "# recorded input of a Street Rumble run (replay with --script)\n";
+    if (!record.flush()) {
+      logError("cannot write the recording " + options.record + ": " + std::strerror(errno));
+      return 2;
+    }
   }
   std::uint64_t framesSinceRecord = 0;
   auto recordLine = [&](const std::string& line) {
@@ -113,6 +112,7 @@ int runHeadless(const AppOptions& options) {
   std::uint64_t frame = 0;
   const std::uint64_t limit = options.frames.value_or(options.script.empty() ? 60ull * 60 * 20 : ~0ull);
   std::uint64_t endFrames = 0;  // frames since an end screen came up (bot runs stop shortly after)
+  bool levelEnded = false;
   int exitCode = 0;
 
   auto step = [&]() -> bool {
@@ -147,23 +147,36 @@ int runHeadless(const AppOptions& options) {
         if (!screen.empty() && ++endFrames > 60) {
           logInfo("bot: the level ended with the " + screen + " screen");
           exitCode = screen == "complete" ? 0 : 1;
+          levelEnded = true;
           break;
         }
         if (enteredLevel && world.sceneName() != "GamePlay" && world.sceneName() != "LoadingScene") {
           logError("bot: the level was left for " + world.sceneName());
           exitCode = 1;
+          levelEnded = true;
           break;
         }
       }
     }
+  }
+  // The bot plays to an end screen: running out of frames first is a failure, not a win.
+  if (script.lines.empty() && options.bot && !levelEnded && !Services::app().quitRequested()) {
+    logError("bot: no end screen within " + std::to_string(frame) + " frames");
+    exitCode = 1;
   }
   // A level that could not be set up with no menu to go back to ends the run as a failure.
   if (Services::app().quitRequested() && !LevelSpawner::lastSetupError().empty()) {
     logError("the run ends: " + LevelSpawner::lastSetupError());
     exitCode = exitCode == 0 ? 1 : exitCode;
   }
-  if (framesSinceRecord > 0 && record.is_open()) record << "frames " << framesSinceRecord << "\n";
-  if (record.is_open()) record << "quit\n";
+  if (record.is_open()) {
+    if (framesSinceRecord > 0) record << "frames " << framesSinceRecord << "\n";
+    record << "quit\n";
+    if (!record.flush()) {
+      logError("the recording " + options.record + " could not be written whole: " + std::strerror(errno));
+      if (exitCode == 0) exitCode = 1;
+    }
+  }
   return exitCode;
 }
 

@@ -1,9 +1,12 @@
 #include "app/script.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 
+#include "engine/core/files.h"
 #include "platform/log.h"
 #include "platform/services.h"
 #include "platform/ui.h"
@@ -16,15 +19,22 @@ struct CommandShape {
   const char* name;
   int minArgs, maxArgs;
 };
-constexpr CommandShape kCommands[] = {{"wait", 1, 1},  {"frames", 1, 1}, {"scene", 1, 1},  {"call", 1, 2},
-                                      {"click", 1, 1}, {"input", 1, 1},  {"axis", 2, 2},   {"save", 2, 2},
-                                      {"state", 0, 0}, {"print", 1, 1},  {"expect", 2, 3}, {"bot", 1, 1},
-                                      {"quit", 0, 0}};
+constexpr CommandShape kCommands[] = {{"wait", 1, 1},  {"frames", 1, 1}, {"scene", 1, 1}, {"call", 1, 2},
+                                      {"click", 1, 1}, {"input", 1, 1},  {"axis", 2, 2},  {"device", 1, 1},
+                                      {"save", 2, 2},  {"state", 0, 0},  {"print", 1, 1}, {"expect", 2, 3},
+                                      {"bot", 1, 1},   {"quit", 0, 0}};
 
 bool parseNumber(const std::string& s, double& out) {
   char* end = nullptr;
   out = std::strtod(s.c_str(), &end);
   return !s.empty() && end == s.c_str() + s.size() && std::isfinite(out);
+}
+
+bool parseInt32(const std::string& s, std::int32_t& out) {
+  double d = 0;
+  if (!parseNumber(s, d) || d != std::floor(d) || d < -2147483648.0 || d > 2147483647.0) return false;
+  out = static_cast<std::int32_t>(d);
+  return true;
 }
 
 }  // namespace
@@ -59,15 +69,43 @@ bool Script::parse(const std::string& text, Script& out, std::string* error) {
     if (static_cast<int>(line.args.size()) < shape->minArgs ||
         (!freeText && static_cast<int>(line.args.size()) > shape->maxArgs))
       return fail("wrong number of arguments");
-    double d;
+    double d = 0;  // g++ -O2 cannot see that every use below is after a parse
+    std::int32_t n = 0;
     if ((line.command == "wait" || line.command == "frames") && (!parseNumber(line.args[0], d) || d < 0))
       return fail("expected a number");
-    if (line.command == "axis" && !parseNumber(line.args[1], d)) return fail("expected a number");
-    if (line.command == "save" && (!parseNumber(line.args[1], d) || d != std::floor(d)))
+    if (line.command == "wait" && d > Script::kMaxWaitSeconds) return fail("a wait of more than a day");
+    if (line.command == "frames" && (d > Script::kMaxFrames || d != std::floor(d)))
+      return fail("expected a whole number of frames, at most a day's");
+    if (line.command == "axis" && (!parseNumber(line.args[1], d) || d < -1 || d > 1))
+      return fail("expected a number from -1 to 1");
+    if (line.command == "save" && !parseInt32(line.args[1], n)) return fail("expected a whole number");
+    if (line.command == "expect" && line.args[0] == "saved" && line.args.size() >= 3 &&
+        !parseInt32(line.args[2], n))
       return fail("expected a whole number");
     if (line.command == "bot" && line.args[0] != "on" && line.args[0] != "off")
       return fail("expected on or off");
+    InputDevice device = InputDevice::Touch;
+    if (line.command == "device" && !parseDevice(line.args[0], device))
+      return fail("expected keyboard, pad or touch");
     out.lines.push_back(std::move(line));
+  }
+  return true;
+}
+
+bool Script::load(const std::string& path, Script& out, std::string* error) {
+  std::string text, why;
+  if (!files::readCapped(path, kMaxBytes, text, &why)) {
+    if (error) *error = "cannot read the scenario " + path + ": " + why;
+    return false;
+  }
+  std::string lineError;
+  if (!parse(text, out, &lineError)) {
+    if (error) *error = path + ":" + lineError;
+    return false;
+  }
+  if (out.lines.empty()) {
+    if (error) *error = "the scenario " + path + " has no commands";
+    return false;
   }
   return true;
 }
@@ -96,7 +134,9 @@ int ScriptRunner::run(const std::function<bool()>& step) {
       Services::post([&execBatch, lines] { execBatch(lines); });
     }
     double amount = std::strtod(line.args[0].c_str(), nullptr);
-    long long n = c == "wait" ? std::llround(amount / dt_) : std::llround(amount);
+    // Bounded by the parse, but a tiny frame duration could still ask for more frames than a counter holds.
+    const double frames = std::min(c == "wait" ? amount / dt_ : amount, 1e15);
+    long long n = std::llround(frames);
     // A wait of no frames still gives its commands a frame to land in.
     if (n == 0 && Services::hasPosted()) n = 1;
     for (long long i = 0; i < n; ++i) {
@@ -131,7 +171,8 @@ bool ScriptRunner::exec(const ScriptLine& line, const std::function<bool()>& ste
     if (onBot) onBot(a[0] == "on");
     return true;
   }
-  if (onRecord && (c == "scene" || c == "call" || c == "click" || c == "input" || c == "axis" || c == "save"))
+  if (onRecord && (c == "scene" || c == "call" || c == "click" || c == "input" || c == "axis" ||
+                   c == "device" || c == "save"))
     onRecord(c + " " + line.rest);
   if (c == "scene") {
     if (!world_.loadSceneNow(a[0])) return failed("no scene " + a[0]);
@@ -141,12 +182,20 @@ bool ScriptRunner::exec(const ScriptLine& line, const std::function<bool()>& ste
     world_.input().tapButton(a[0]);
     return true;
   }
+  if (c == "device") {
+    InputDevice device = InputDevice::Touch;
+    parseDevice(a[0], device);
+    world_.input().setDevice(device);
+    return true;
+  }
   if (c == "axis") {
     world_.input().setAxis(a[0], std::strtof(a[1].c_str(), nullptr));
     return true;
   }
   if (c == "save") {
-    Services::store().setInt(a[0], static_cast<std::int32_t>(std::strtol(a[1].c_str(), nullptr, 10)));
+    std::int32_t value = 0;
+    parseInt32(a[1], value);  // checked when the script was read
+    Services::store().setInt(a[0], value);
     return true;
   }
   if (c == "click") {
@@ -193,7 +242,8 @@ bool ScriptRunner::exec(const ScriptLine& line, const std::function<bool()>& ste
     }
     if (a[0] == "saved") {
       if (a.size() < 3) return failed("expect saved KEY VALUE");
-      int want = std::atoi(a[2].c_str());
+      std::int32_t want = 0;
+      parseInt32(a[2], want);
       int got = Services::store().getInt(a[1], 0);
       if (!Services::store().hasKey(a[1]) || got != want)
         return failed("expected saved " + a[1] + " = " + a[2] + ", is " +

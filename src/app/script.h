@@ -9,6 +9,7 @@
 //                           press
 //   input NAME              a named input button goes down in the next frame
 //   axis NAME VALUE         hold an input axis at VALUE
+//   device NAME             the player switches to the keyboard, a pad or touch (prompts follow it)
 //   save KEY VALUE          write a saved integer
 //   state                   print the scene, the match state and the saved progress as one JSON line
 //   print PATH              print an object's shown flag and text, fill or interactable flag as JSON
@@ -21,7 +22,9 @@
 // clock has moved on and before its input step, where a window's events land: a recorded windowed session
 // replays to the same log.
 // A line that cannot be read stops the run with its line number and exit code 2; a failed expect or a
-// refused click ends it with exit code 1.
+// refused click ends it with exit code 1. Numbers must fit what they set: a wait of at most a day, an
+// axis from -1 to 1, a saved value that is a 32-bit integer.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,6 +45,13 @@ struct ScriptLine {
 struct Script {
   std::vector<ScriptLine> lines;
   static bool parse(const std::string& text, Script& out, std::string* error);
+  // Reads and parses a scenario file: a file, not a folder, of at most kMaxBytes, with at least one
+  // command (an empty script would leave the run with nothing to end it). `error` names the file.
+  static bool load(const std::string& path, Script& out, std::string* error);
+  static constexpr std::size_t kMaxBytes = 1024 * 1024;
+  // The longest wait one line may ask for, in seconds, and the most frames.
+  static constexpr double kMaxWaitSeconds = 24 * 60 * 60;
+  static constexpr double kMaxFrames = 24.0 * 60 * 60 * 1000;
 };
 
 class ScriptRunner {

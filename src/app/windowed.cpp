@@ -6,11 +6,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
+#include <vector>
 
 #include "app/app.h"
 #include "app/bot.h"
@@ -23,6 +25,7 @@
 #include "engine/render/window_input.h"
 #include "engine/storage/settings.h"
 #include "engine/storage/sqlite_store.h"
+#include "engine/ui/navigator.h"
 #include "platform/log.h"
 #include "platform/services.h"
 #include "platform/world.h"
@@ -48,12 +51,18 @@ int runWindowed(const AppOptions& options) {
   const bool recording = !options.record.empty();
   Script script;
   if (!options.script.empty()) {
-    std::ifstream in(options.script);
-    std::stringstream text;
-    text << in.rdbuf();
     std::string err;
-    if (!in || !Script::parse(text.str(), script, &err)) {
-      logError("cannot run the scenario " + options.script + (err.empty() ? "" : ":" + err));
+    if (!Script::load(options.script, script, &err)) {
+      logError(err);
+      return 2;
+    }
+  }
+  // A recording that cannot be written is refused before the window opens, not found missing afterwards.
+  std::ofstream recordFile;
+  if (recording) {
+    recordFile.open(options.record);
+    if (!recordFile) {
+      logError("cannot write the recording " + options.record + ": " + std::strerror(errno));
       return 2;
     }
   }
@@ -90,9 +99,12 @@ int runWindowed(const AppOptions& options) {
     WindowInput* input = inputOwned.get();
     world.addSystem(std::move(inputOwned));
     input->openControllers();
+    // A desktop player starts on the keyboard; a touch or a pad takes over when used.
+    world.input().setDevice(InputDevice::Keyboard);
 
     std::unique_ptr<Renderer> renderer = Renderer::create();
     if (!renderer) {
+      shutDownServices();
       log::setFile("");
       return 1;
     }
@@ -113,19 +125,16 @@ int runWindowed(const AppOptions& options) {
     apply(settings);
     SettingsPanel::bind({&settings, settingsPath, apply});
 
-    std::ofstream recordFile;
     std::unique_ptr<InputRecorder> recorder;
     if (recording) {
-      recordFile.open(options.record);
-      if (recordFile) {
-        recorder = std::make_unique<InputRecorder>(recordFile);
-        input->onRecord = [&](const std::string& line) { recorder->line(line); };
-      } else {
-        logError("cannot write the recording " + options.record);
-      }
+      recorder = std::make_unique<InputRecorder>(recordFile);
+      input->onRecord = [&](const std::string& line) { recorder->line(line); };
     }
 
-    auto refreshScreen = [&] { input->setScreen(window->drawableSize(), window->windowSize()); };
+    auto refreshScreen = [&] {
+      input->setScreen(window->drawableSize(), window->windowSize());
+      if (auto* nav = world.system<UiNavigator>()) nav->setScreen(window->drawableSize());
+    };
     refreshScreen();
 
     if (!world.loadSceneNow(firstScene(options))) code = 2;
@@ -135,10 +144,19 @@ int runWindowed(const AppOptions& options) {
       if (screenshot) return;
       if (audio) audio->setMuted(away);
       if (away)
-        if (Button* pause = findShownButton(world, actions::kPause.hudName)) input->queuePress(*pause);
+        if (const ActionBinding* p = world.input().bindings().find(action::kPause))
+          if (Button* pause = findShownButton(world, p->hudButton)) input->queuePress(*pause);
     };
 
     std::uint64_t frames = 0;
+    // A screen that stays the same is not drawn again: after kStillFrames identical pictures the loop
+    // only works out what it would draw (no drawing, no swap) and sleeps until input or the next tick.
+    constexpr int kStillFrames = 30;
+    int stillFrames = 0;
+    bool forceDraw = true;
+    std::uint64_t drawnFrames = 0, skippedFrames = 0;
+    std::vector<float> frameMs;  // between the starts of frames drawn one after the other
+    Uint64 lastDrawnStart = 0;
     Uint64 last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     Bot bot(options.novice ? Bot::Skill::Novice : Bot::Skill::Skilled);
@@ -158,6 +176,9 @@ int runWindowed(const AppOptions& options) {
           else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                    e.window.event == SDL_WINDOWEVENT_RESIZED)
             refreshScreen();
+          if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+              e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            forceDraw = true;
         } else if (e.type == SDL_APP_WILLENTERBACKGROUND) {
           background(true);
         } else if (e.type == SDL_APP_DIDENTERFOREGROUND) {
@@ -186,8 +207,26 @@ int runWindowed(const AppOptions& options) {
       ++frames;
 
       const bool shotNow = screenshot && world.clock().realTime() + 1e-9 >= options.screenshotAt;
-      // A screenshot run only needs the picture of its last frame.
-      if (!screenshot || shotNow) renderer->render(world, window->drawableSize());
+      const Vec2 pixels = window->drawableSize();
+      bool draw = !screenshot || shotNow;  // a screenshot run only needs the picture of its last frame
+      if (draw && !screenshot && !forceDraw && stillFrames >= kStillFrames)
+        draw = renderer->signature(world, pixels) != renderer->lastSignature();
+      forceDraw = false;
+      if (draw) {
+        const std::uint64_t before = renderer->lastSignature();
+        renderer->render(world, pixels);
+        stillFrames = renderer->lastSignature() == before ? stillFrames + 1 : 0;
+        if (frameMs.size() >= 36000)
+          frameMs.erase(frameMs.begin(), frameMs.begin() + 18000);  // the last minutes
+        if (lastDrawnStart)
+          frameMs.push_back(
+              static_cast<float>(static_cast<double>(frameStart - lastDrawnStart) / freq * 1000));
+        lastDrawnStart = frameStart;
+        ++drawnFrames;
+      } else {
+        lastDrawnStart = 0;
+        ++skippedFrames;
+      }
       if (shotNow) {
         int w = 0, h = 0;
         std::vector<std::uint8_t> px = window->readPixels(w, h);
@@ -195,7 +234,7 @@ int runWindowed(const AppOptions& options) {
         if (code == 0) logInfo("screenshot written to " + options.screenshot);
         return false;
       }
-      window->swap();
+      if (draw) window->swap();
 
       if (options.frames && frames >= *options.frames) return false;
       if (Services::app().quitRequested()) return false;
@@ -203,7 +242,14 @@ int runWindowed(const AppOptions& options) {
         // Pace to the frame cap (recordings to their frame duration).
         const double target = recording ? options.dt : 1.0 / frameCap;
         double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / freq;
-        if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
+        if (spent < target) {
+          const auto ms = static_cast<int>((target - spent) * 1000.0);
+          // A still screen wakes at once for a key, a button, the mouse or a pad.
+          if (draw)
+            SDL_Delay(static_cast<Uint32>(ms));
+          else
+            SDL_WaitEventTimeout(nullptr, ms);
+        }
       }
       return true;
     };
@@ -225,10 +271,32 @@ int runWindowed(const AppOptions& options) {
         }
       }
     }
-    if (recorder) recorder->finish();
+    if (!screenshot && drawnFrames > 0) {
+      float median = 0;
+      if (!frameMs.empty()) {
+        std::nth_element(frameMs.begin(), frameMs.begin() + frameMs.size() / 2, frameMs.end());
+        median = frameMs[frameMs.size() / 2];
+      }
+      char line[160];
+      std::snprintf(line, sizeof line,
+                    "window: %llu frames drawn (median %.1f ms apart), %llu not drawn as nothing changed",
+                    static_cast<unsigned long long>(drawnFrames), median,
+                    static_cast<unsigned long long>(skippedFrames));
+      logInfo(line);
+    }
+    if (recorder) {
+      recorder->finish();
+      if (!recordFile.flush()) {
+        logError("the recording " + options.record + " could not be written whole: " + std::strerror(errno));
+        if (code == 0) code = 1;
+      }
+    }
     SettingsPanel::unbind();
     input->onRecord = nullptr;
   }
+  // Workers stopped and services gone before the window and its libraries, and while the log file still
+  // takes the last lines (progress that could not be saved).
+  shutDownServices();
   window.reset();
   log::setFile("");
   return code;

@@ -2,10 +2,14 @@
 // instruction panel, the pause and end screens, and the level's sounds.
 #include "content/frontend_widgets.h"
 #include "content/level_parts.h"
+#include "content/settings_panel.h"
 #include "content/ui_kit.h"
 #include "game/level/attack_gauge.h"
+#include "game/level/control_hints.h"
+#include "game/level/end_screen_texts.h"
 #include "game/level/impact.h"
 #include "platform/audio.h"
+#include "platform/input.h"
 
 namespace rumble::content {
 namespace {
@@ -33,27 +37,81 @@ GameObject& roundButton(GameObject& parent, const char* name, const char* icon, 
 }
 
 // A dimmed full-screen panel with a card in the middle: a title, a line under it and a row of buttons.
+// A button of an end screen: its label and the operation it calls, on the HUD unless `target` is given.
+struct EndButton {
+  const char* label;
+  const char* op;
+  Component* target = nullptr;
+};
+
 GameObject& endScreen(GameObject& canvas, const char* name, const char* title, const char* line, Color accent,
-                      Hudscript& hud, std::vector<std::pair<const char*, const char*>> buttons) {
+                      Hudscript& hud, std::vector<EndButton> buttons) {
   GameObject& screen = makePanel(canvas, name, UiLayout::fill(), {0, 0, 0, 0.6f}, 0);
   frontend::blockPresses(screen, UiLayout::fill());
   GameObject& card = makePanel(screen, "Card", UiLayout::at({0.5f, 0.5f}, {1000, 560}), kPanel, 36);
   card.getComponent<Image>()->outline = accent;
   makeText(card, "Title", title, UiLayout::at({0.5f, 0}, {900, 120}, {0, 50}, {0.5f, 0}), 92, accent);
   makeText(card, "Line", line, UiLayout::at({0.5f, 0}, {900, 60}, {0, 190}, {0.5f, 0}), 40, kMuted);
-  const float width = 260, gap = 40;
+  // Four buttons share the card's width more tightly than two or three.
+  const float width = buttons.size() > 3 ? 210 : 260, gap = buttons.size() > 3 ? 30 : 40;
   const float total = buttons.size() * width + (buttons.size() - 1) * gap;
   float x = -total / 2 + width / 2;
-  for (auto [label, op] : buttons) {
-    const bool primary = std::string(op) == "OnNextPressed" || std::string(op) == "OnResumePressed";
-    GameObject& b = makeButton(card, std::string(label) + "Btn", label,
+  for (const EndButton& eb : buttons) {
+    const std::string op = eb.op;
+    const bool primary = op == "OnNextPressed" || op == "OnResumePressed";
+    GameObject& b = makeButton(card, std::string(eb.label) + "Btn", eb.label,
                                UiLayout::at({0.5f, 1}, {width, 110}, {x, -60}, {0.5f, 1}),
                                primary ? kGo : kCool, 42, kText);
-    bind(b, hud, op);
+    Button& button = *b.getComponent<Button>();
+    button.bind(eb.target ? *eb.target : hud, op);
+    // Resume is where a paused player starts, and what Escape or the pad's B do.
+    if (op == "OnResumePressed") button.cancel = button.preferredFocus = true;
     x += width + gap;
   }
   screen.setActive(false);
   return screen;
+}
+
+// The key and pad hints that stand in for the touch controls while those step aside: the fighting keys
+// in the controls' corner, moving, running and pausing in the stick's.
+void buildControlHints(GameObject& gameplay, Hudscript& hud, GameObject& special) {
+  GameObject& holder = gameplay.world().createObject("ControlHints", &gameplay);
+  auto& hints = holder.addComponent<ControlHints>();
+  GameObject& row = gameplay.world().createObject("Keys", &holder);
+  hints.row = &row;
+  struct Slot {
+    const char* action;
+    const char* label;
+    GameObject* button;
+    float x;   // 0 the stick's side, 1 the buttons' side
+    int line;  // from the bottom
+  };
+  const Slot slots[] = {{action::kPunch, "PUNCH", hud.punchBtn.get(), 1, 0},
+                        {action::kKick, "KICK", hud.kickBtn.get(), 1, 1},
+                        {action::kSpecial, "SPECIAL", &special, 1, 2},
+                        {action::kLift, "LIFT A CAR", hud.LiftBtn.get(), 1, 3},
+                        {action::kThrow, "THROW IT", hud.ThrowBtn.get(), 1, 3},
+                        {action::kMove, "MOVE", nullptr, 0, 2},
+                        {action::kRun, "RUN", nullptr, 0, 1},
+                        {action::kPause, "PAUSE", nullptr, 0, 0}};
+  for (const Slot& slot : slots) {
+    const Vec2 corner{slot.x, 1};
+    const float up = -40 - 74.0f * static_cast<float>(slot.line);
+    GameObject& hint = makePanel(row, std::string(slot.action) + "Hint",
+                                 UiLayout::at(corner, {480, 62}, {slot.x > 0 ? -40.0f : 40.0f, up}, corner),
+                                 {0, 0, 0, 0}, 0);
+    // The key cap sits at the outer edge, its name beside it.
+    const Vec2 edge{slot.x, 0.5f};
+    GameObject& cap =
+        makePanel(hint, "Key", UiLayout::at(edge, {170, 58}, {}, edge), {0.05f, 0.05f, 0.08f, 0.9f}, 14);
+    cap.getComponent<Image>()->outline = {1, 1, 1, 0.5f};
+    Text* key = makeText(cap, "Label", "", UiLayout::fill({6, 4}), 30, kText).getComponent<Text>();
+    makeText(hint, "Name", slot.label,
+             UiLayout::at(edge, {290, 50}, {slot.x > 0 ? -186.0f : 186.0f, 0}, edge), 30, kText,
+             slot.x > 0 ? TextAlign::Right : TextAlign::Left);
+    hints.hints.push_back({slot.action, &hint, key, slot.button});
+  }
+  row.setActive(false);
 }
 
 }  // namespace
@@ -118,6 +176,10 @@ HudParts buildHud(World& world) {
   hud.rewardText = makeText(coins, "Coins", "0", UiLayout::at({0, 0}, {300, 60}, {112, 128}, {0, 0}), 46,
                             kAccent, TextAlign::Left)
                        .getComponent<Text>();
+  Text* coinCaption =
+      makeText(coins, "Caption", EndScreenTexts::kEarnedCaption,
+               UiLayout::at({0, 0}, {400, 34}, {44, 190}, {0, 0}), 26, kMuted, TextAlign::Left)
+          .getComponent<Text>();
 
   // Touch controls: the stick and the action buttons. Shown when the instructions end.
   GameObject& touch = world.createObject("TouchControls", &canvas);
@@ -156,6 +218,8 @@ HudParts buildHud(World& world) {
   lift.setActive(false);
   toss.setActive(false);
 
+  buildControlHints(gameplay, hud, special);
+
   // Instruction panel: shown first; the in-level screen and the controls wait for it.
   GameObject& panel = makePanel(canvas, "InstructionPanel",
                                 UiLayout::at({0.5f, 1}, {1360, 300}, {0, -70}, {0.5f, 1}), kPanel, 30);
@@ -164,18 +228,31 @@ HudParts buildHud(World& world) {
   Text& text =
       *makeText(panel, "Text", "", UiLayout::at({0.5f, 0}, {1240, 190}, {0, 90}, {0.5f, 0}), 42, kText)
            .getComponent<Text>();
+  Text& skipHint = *makeText(panel, "SkipHint", "", UiLayout::at({1, 1}, {600, 40}, {-30, -16}, {1, 1}), 28,
+                             kMuted, TextAlign::Right)
+                        .getComponent<Text>();
   GameObject& insObject = world.createObject("Instructions", &canvas);
   auto& ins = insObject.addComponent<instructions>();
   ins.text = &text;
+  ins.skipHint = &skipHint;
+  // A press on the panel hurries the briefing (Enter or the pad's A press it through the focus).
+  auto& hurry = panel.addComponent<Button>();
+  hurry.layout = panel.getComponent<Image>()->layout;
+  hurry.pressedColor = {1, 1, 1, 1};
+  hurry.bind(ins, "Skip");
   ins.gamescreen = &gameplay;
   ins.touchControlsUI = &touch;
   parts.ins = &ins;
   gameplay.setActive(false);
   touch.setActive(false);
 
-  hud.pauseScreen =
-      &endScreen(canvas, "PauseScreen", "PAUSED", "Catch your breath.", kCool, hud,
-                 {{"Resume", "OnResumePressed"}, {"Restart", "OnRestartPressed"}, {"Menu", "OnMenuPressed"}});
+  // The settings panel is a canvas of its own, above the HUD; the pause screen opens it.
+  auto* settings = addSettingsPanel(world).getComponent<SettingsPanel>();
+  hud.pauseScreen = &endScreen(canvas, "PauseScreen", "PAUSED", "Catch your breath.", kCool, hud,
+                               {{"Resume", "OnResumePressed"},
+                                {"Restart", "OnRestartPressed"},
+                                {"Settings", "Open", settings},
+                                {"Menu", "OnMenuPressed"}});
   GameObject& complete =
       endScreen(canvas, "LevelComplete", "LEVEL COMPLETE!", "The street is yours.", kGo, hud,
                 {{"Next", "OnNextPressed"}, {"Restart", "OnRestartPressed"}, {"Menu", "OnMenuPressed"}});
@@ -185,8 +262,21 @@ HudParts buildHud(World& world) {
   entrance.operation = "UpdateScore";
   entrance.delay = 0.6f;
   hud.levelCompleteScreen = &complete;
-  hud.levelFailedScreen = &endScreen(canvas, "LevelFailed", "LEVEL FAILED", "You were knocked out.", kDanger,
-                                     hud, {{"Restart", "OnRestartPressed"}, {"Menu", "OnMenuPressed"}});
+  hud.levelFailedScreen =
+      &endScreen(canvas, "LevelFailed", "LEVEL FAILED", EndScreenTexts::kKnockedOut, kDanger, hud,
+                 {{"Restart", "OnRestartPressed"}, {"Menu", "OnMenuPressed"}});
+  // What the numbers are, how the takings add up, and why the level was lost.
+  auto& texts = canvas.addComponent<EndScreenTexts>();
+  texts.hud = &hud;
+  texts.coinCaption = coinCaption;
+  GameObject& completeCard = *complete.findChild("Card");
+  texts.breakdown = makeText(completeCard, "Breakdown", "",
+                             UiLayout::at({0.5f, 0}, {940, 50}, {0, 262}, {0.5f, 0}), 36, kText)
+                        .getComponent<Text>();
+  texts.wallet = makeText(completeCard, "Wallet", "", UiLayout::at({0.5f, 0}, {940, 50}, {0, 318}, {0.5f, 0}),
+                          36, kAccent)
+                     .getComponent<Text>();
+  texts.failedLine = hud.levelFailedScreen->findChild("Card")->findChild("Line")->getComponent<Text>();
   hud.timesUpScreen = &endScreen(canvas, "TimesUp", "TIME'S UP!", "The clock beat you this time.", kAccent,
                                  hud, {{"Restart", "OnRestartPressed"}, {"Menu", "OnMenuPressed"}});
   return parts;

@@ -32,8 +32,14 @@ bool Locomotion::blocked(Vec3 from, Vec3 step) const {
   const Vec3 side = cross(dir, {0, 1, 0});
   for (Vec3 out : {(dir + side).normalized(), (dir - side).normalized()})
     if (physics::raycast(world(), centre, out, 0.5f, kLayerDefault | kLayerVehicle)) return true;
-  // The street ends somewhere: no stepping off its edge into the void.
-  return !physics::raycast(world(), centre, {0, -1, 0}, 1.5f, kLayerGround | kLayerDefault);
+  // The street ends somewhere: no stepping off its edge into the void. Under the new place, and a little
+  // ahead of it (rays still find a box's rounded edge some centimetres past it), there must be something
+  // to stand on at the fighter's feet, not the side of the street's slab.
+  for (Vec3 at : {centre, centre + dir * 0.15f}) {
+    const auto ground = physics::raycast(world(), at, {0, -1, 0}, 1.5f, kLayerGround | kLayerDefault);
+    if (!ground || ground->point.y < from.y - 0.02f) return true;
+  }
+  return false;
 }
 
 void Locomotion::update() {

@@ -3,6 +3,7 @@
 // street read from data, the HUD, and the few content components that drive them (limb switches,
 // walking, the follow camera, health bars that face the camera).
 #include <string>
+#include <utility>
 
 #include "game/frontend/instructions.h"
 #include "game/level/fighter_aim.h"
@@ -146,7 +147,10 @@ Template shockRingTemplate();
 
 // A street built from "streets/<name>" (data), or a bare fallback street when the file is faulty.
 Template streetTemplate(Ref<LevelSpawner> spawner);
-GameObject& buildStreet(World& world, const std::string& path);
+// `groundSize`, when given, receives the width and depth of the ground that was built.
+GameObject& buildStreet(World& world, const std::string& path, std::pair<float, float>* groundSize = nullptr);
+// The same from a street file's text already in memory (`name` stands for the file in messages).
+GameObject& buildStreetFromText(World& world, const std::string& text, const std::string& name);
 
 // The HUD canvas with its screens, touch controls, sounds and the instructions screen.
 struct HudParts {

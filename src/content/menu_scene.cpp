@@ -21,8 +21,11 @@ GameObject& makeScreen(GameObject& canvas, const char* name, const char* heading
 }
 
 GameObject& makeBackButton(GameObject& panel) {
-  return makeButton(panel, "BackBtn", "< BACK", UiLayout::at({0, 0}, {250, 100}, {40, 40}, {0, 0}),
-                    palette::kCool, 44, palette::kText);
+  GameObject& back =
+      makeButton(panel, "BackBtn", "< BACK", UiLayout::at({0, 0}, {250, 100}, {40, 40}, {0, 0}),
+                 palette::kCool, 44, palette::kText);
+  back.getComponent<Button>()->cancel = true;  // Escape or the pad's B go back
+  return back;
 }
 
 }  // namespace menu
@@ -61,13 +64,17 @@ GameObject& buildMainPanel(GameObject& canvas, Menu& menu) {
   GameObject& play = button("PlayBtn", "PLAY", UiLayout::at({0.5f, 0.6f}, {560, 160}), palette::kGo, 84,
                             palette::kText, "OnPlayBtnPressed");
   play.getComponent<Image>()->cornerRadius = 80;
+  play.getComponent<Button>()->preferredFocus = true;
   play.getComponent<Image>()->outline = {1, 1, 1, 0.8f};
   button("RateBtn", "RATE US", UiLayout::at({0.5f, 0.82f}, {340, 110}, {-380, 0}), palette::kCool, 46,
          palette::kText, "OnRateUs");
   button("MoreAppsBtn", "MORE APPS", UiLayout::at({0.5f, 0.82f}, {340, 110}), palette::kCool, 46,
          palette::kText, "MoreApps");
+  // Escape on the main panel asks to leave.
   button("ExitBtn", "EXIT", UiLayout::at({0.5f, 0.82f}, {340, 110}, {380, 0}), palette::kDanger, 46,
-         palette::kText, "OnExitPressed");
+         palette::kText, "OnExitPressed")
+      .getComponent<Button>()
+      ->cancel = true;
   return bg;
 }
 
@@ -198,10 +205,11 @@ GameObject& buildExitScreen(GameObject& canvas, Menu& menu) {
              palette::kText)
       .getComponent<Button>()
       ->bind(menu, "OnExitYes");
-  makeButton(box, "NoBtn", "NO", UiLayout::at({0.5f, 0.76f}, {300, 110}, {180, 0}), palette::kGo, 52,
-             palette::kText)
-      .getComponent<Button>()
-      ->bind(menu, "OnExitNo");
+  Button& no = *makeButton(box, "NoBtn", "NO", UiLayout::at({0.5f, 0.76f}, {300, 110}, {180, 0}),
+                           palette::kGo, 52, palette::kText)
+                    .getComponent<Button>();
+  no.bind(menu, "OnExitNo");
+  no.cancel = no.preferredFocus = true;  // staying is the safe answer
   screen.setActive(false);
   return screen;
 }

@@ -53,6 +53,7 @@ void addMenuServices(World& world) {
                                UiLayout::at({0.3f, 1}, {300, 100}, {0, -40}, {0.5f, 1}), palette::kGo);
   GameObject& no = makeButton(popup, "NoButton", "NO",
                               UiLayout::at({0.7f, 1}, {300, 100}, {0, -40}, {0.5f, 1}), palette::kCool);
+  no.getComponent<Button>()->cancel = true;
   popup.setActive(false);
 
   auto& prompt = world.createObject("InstallManager").addComponent<InstallManager>();

@@ -87,6 +87,7 @@ GameObject& addSettingsPanel(World& world) {
       makeButton(box, "DoneBtn", "DONE", UiLayout::at({0.5f, 1}, {360, 100}, {0, -36}, {0.5f, 1}),
                  palette::kGo, 44, palette::kText);
   done.getComponent<Button>()->bind(panel, "Close");
+  done.getComponent<Button>()->cancel = true;
 
   root.setActive(false);
   return root;

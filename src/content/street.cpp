@@ -3,6 +3,7 @@
 // and the entry, and the level is then fought on a bare fallback street.
 #include <cmath>
 #include <functional>
+#include <sstream>
 #include <string_view>
 
 #include "content/car_parts.h"
@@ -41,8 +42,21 @@ Color readColor(const AssetNode& n) {
   return {c.x, c.y, c.z, 1};
 }
 
-float positive(const AssetNode& n, float fallback) {
+// Streets are a few hundred metres across; a length far past that (a building 1e18 m wide) would have the
+// navigation mesh builder try to cover it.
+constexpr float kMaxLength = 10000;
+
+float length(const AssetNode& n, float fallback = 0) {
   float v = n.getFloat(fallback);
+  if (n.isNumber() && std::fabs(v) > kMaxLength) {
+    n.fail("must be at most 10000 m");
+    return fallback;
+  }
+  return v;
+}
+
+float positive(const AssetNode& n, float fallback) {
+  float v = length(n, fallback);
   if (n.isNumber() && !(v > 0)) {
     n.fail("must be greater than 0");
     return fallback;
@@ -52,8 +66,8 @@ float positive(const AssetNode& n, float fallback) {
 
 const Key kAt{"at", true, [](Box& b, const AssetNode& n) {
                 if (!n.isArray() || n.size() != 2) return n.fail(n.exists() ? "expected [x, z]" : "missing");
-                b.x = n[0].getFloat();
-                b.z = n[1].getFloat();
+                b.x = length(n[0]);
+                b.z = length(n[1]);
               }};
 const Key kSize{"size", true, [](Box& b, const AssetNode& n) {
                   if (!n.isArray() || n.size() != 2) return n.fail("expected [width, depth]");
@@ -73,7 +87,7 @@ const Key kRoute{"route", true, [](Box& b, const AssetNode& n) {
                      return n.fail("expected a list of at least two [x, z] points");
                    for (std::size_t i = 0; i < n.size(); ++i) {
                      if (!n[i].isArray() || n[i].size() != 2) return n[i].fail("expected [x, z]");
-                     b.traffic.route.push_back({n[i][0].getFloat(), 0, n[i][1].getFloat()});
+                     b.traffic.route.push_back({length(n[i][0]), 0, length(n[i][1])});
                    }
                  }};
 const Key kCars{"cars", false, [](Box& b, const AssetNode& n) {
@@ -301,11 +315,13 @@ void build(GameObject& street, const StreetPlan& plan) {
 
 }  // namespace
 
-GameObject& buildStreet(World& world, const std::string& path) {
+namespace {
+GameObject& buildFrom(World& world, const std::shared_ptr<AssetDoc>& doc,
+                      std::pair<float, float>* groundSize) {
   GameObject& street = world.createObject("Street");
   StreetPlan plan;
   // A missing or malformed file has been logged by the asset loader already.
-  if (auto doc = Assets::load(path)) {
+  if (doc) {
     StreetPlan read = readStreet(doc->root());
     if (doc->ok())
       plan = std::move(read);
@@ -313,13 +329,33 @@ GameObject& buildStreet(World& world, const std::string& path) {
       logError(doc->errors().front() + " (the level is fought on a bare street)");
   }
   build(street, plan);
+  if (groundSize) *groundSize = {plan.ground.sx, plan.ground.sz};
   return street;
+}
+}  // namespace
+
+GameObject& buildStreet(World& world, const std::string& path, std::pair<float, float>* groundSize) {
+  return buildFrom(world, Assets::load(path), groundSize);
+}
+
+GameObject& buildStreetFromText(World& world, const std::string& text, const std::string& name) {
+  return buildFrom(world, Assets::parse(text, name), nullptr);
 }
 
 Template streetTemplate(Ref<LevelSpawner> spawner) {
   return {"Street", [spawner](World& w) -> GameObject& {
             const LevelDetails* d = spawner ? spawner->details() : nullptr;
-            return buildStreet(w, d ? d->street : std::string("streets/downtown"));
+            std::pair<float, float> size;
+            GameObject& street = buildStreet(w, d ? d->street : std::string("streets/downtown"), &size);
+            // A spawn point off the street would start a level nobody can win.
+            if (d)
+              if (std::string bad = d->pointOutside(size.first, size.second); !bad.empty()) {
+                std::ostringstream s;
+                s << d->file << ": " << bad << " is outside its street " << d->street << " (" << size.first
+                  << " x " << size.second << " m)";
+                spawner->refuse(s.str());
+              }
+            return street;
           }};
 }
 

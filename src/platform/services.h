@@ -128,6 +128,10 @@ class Services {
   static bool hasPosted();
   // Back to the built-in offline defaults (an in-memory store, nobody signed in, no ads).
   static void reset();
+  // The end of the program: what was posted is dropped and the installed services are torn down, which
+  // stops and joins their workers and saves what the store still holds. Every exit path calls it before
+  // main returns, so no worker is still inside a library when the libraries clean up after main.
+  static void shutdown();
 };
 
 }  // namespace rumble

@@ -18,6 +18,9 @@ struct Rect {
   bool contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
 };
 
+// Insets that keep the UI clear of a phone's rounded corners and camera cut-out on very wide screens.
+Rect safeInsetsFor(Vec2 screen);
+
 // Where an element sits in its parent's rectangle (or the canvas's safe area for a top element).
 // Anchors are fractions of the parent (0,0 top left; 1,1 bottom right). With anchorMin == anchorMax the
 // element has `size` and sits with its pivot at the anchor plus `offset`; with a stretched anchor the size
@@ -147,12 +150,19 @@ class Button : public UiElement {
   void bind(std::function<void()> fn) { onClick = {nullptr, {}, {}, std::move(fn)}; }
   // The renderer shows the pressed look for a moment after a press.
   double lastPressRealTime = -1;
+  // Menus and dialogs by keys and pads: Escape or the pad's B presses the shown `cancel` button (back, no,
+  // resume, close); a screen opens with the focus on its `preferredFocus` button, else on its first.
+  bool cancel = false;
+  bool preferredFocus = false;
 };
 
 namespace ui {
 // Where a world point is on a screen of `screen` pixels, seen from the main camera (the first enabled
 // Camera marked isMain): none behind the camera or without one.
 std::optional<Vec2> worldToScreen(World& world, Vec3 point, Vec2 screen);
+// Whether a shown object is drawn and can be touched: the on-screen touch controls step aside while the
+// player uses a keyboard or a pad (they stay active, so keys still press their buttons).
+bool onScreen(const GameObject& object);
 // Every shown button under the pointer, topmost last, for `screen` pixels.
 std::vector<Button*> buttonsAt(World& world, Vec2 point, Vec2 screen, Rect safeInsets = {});
 // The button a press on `button` reaches: the topmost shown one under its middle among it and the buttons

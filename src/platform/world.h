@@ -2,7 +2,7 @@
 // The world: every live object, the scene chain, the clock and the frame.
 //
 // One frame, in this order:
-//   1. input (systems' input step: queued button presses call their bound operations)
+//   1. input (systems' input step: queued button presses call their bound operations; then their UI step)
 //   2. physics in fixed steps of game time (none while the time scale is 0)
 //   3. start of components that are enabled on active objects and have not started
 //   4. update of every enabled component on an active object, in creation order
@@ -34,6 +34,8 @@ class System {
  public:
   virtual ~System() = default;
   virtual void inputStep(World&) {}
+  // After every system's input step: what reads the frame's input rather than feeding it (menu focus).
+  virtual void uiStep(World&) {}
   virtual void fixedStep(World&, float stepSeconds) { (void)stepSeconds; }
   virtual void lateStep(World&, float deltaSeconds) { (void)deltaSeconds; }
   // Called before the objects of a replaced scene are destroyed, and after a new one is built.

@@ -48,6 +48,10 @@ TEST(AllLevels, TheFreeFighterWinsEveryLevel) {
     SCOPED_TRACE("level " + std::to_string(i + 1));
     EXPECT_EQ(r.exitCode, 0) << tail(r.log);
     EXPECT_EQ(r.logCount("bot: the level ended with the complete screen"), 1) << tail(r.log);
+    // Each street's navigation mesh ships with the game (./rumble bake-nav): a first run builds none.
+    EXPECT_EQ(r.logCount("polygons loaded from the shipped meshes"), 1)
+        << "a street changed: ./rumble bake-nav";
+    EXPECT_FALSE(r.logHas("polygons built from"));
     for (const char* fault : {"runtime error", "AddressSanitizer", "LeakSanitizer"})
       EXPECT_FALSE(r.logHas(fault)) << fault << "\n" << tail(r.log, 60);
   }

@@ -27,7 +27,7 @@ TEST(LevelPlay, TheBotWinsLevelOneAndTheUnlockIsSaved) {
   EXPECT_GT(level["fighter"]["health"].get<double>(), 0);
   EXPECT_EQ(state["match"]["enemiesKilled"], 2);
   EXPECT_EQ(state["saved"]["currentLevel"], 2);
-  EXPECT_EQ(state["saved"]["TotalReward"], 100 + 2 * 10) << "each defeat pays; the level prize is not saved";
+  EXPECT_EQ(state["saved"]["TotalReward"], 100 + 2 * 10 + 50) << "each defeat pays, and the level prize";
   EXPECT_EQ(level["reward"], 2 * 10 + 50);
   EXPECT_EQ(r.logCount("E leaderboard working"), 1);
   EXPECT_EQ(r.logCount("] E PlayerWeapon has hit Enemy") > 0, true);

@@ -25,14 +25,52 @@ TEST(Runner, ABadLineStopsTheRunWithItsNumber) {
       {"state\nwait 0.1\njump high\n", ":3: unknown command"},
       {"wait soon\n", ":1: expected a number"},
       {"# a comment\n\nsave TotalReward lots\n", ":3: expected a whole number"},
+      {"save TotalReward 4294967296\n", ":1: expected a whole number"},
+      {"expect saved TotalReward 99999999999\n", ":1: expected a whole number"},
+      {"wait 1e300\n", ":1: a wait of more than a day"},
+      {"frames 1e30\n", ":1: expected a whole number of frames"},
+      {"axis Vertical 1e30\n", ":1: expected a number from -1 to 1"},
+      // With nothing to run, a run would never end.
+      {"", "has no commands"},
+      {"# only a comment\n\n", "has no commands"},
   };
   for (const Case& c : cases) {
     TempDir d;
-    auto r = runScenario(c.script, {}, d.str());
+    // runScenario leaves --script out for an empty text: give the empty file by hand.
+    std::ofstream(d.path() / "given.rumble") << c.script;
+    auto r = runScenario("", {"--script", (d.path() / "given.rumble").string()}, d.str());
     EXPECT_EQ(r.exitCode, 2) << c.script;
     EXPECT_TRUE(r.logHas(c.message)) << r.log;
     EXPECT_TRUE(r.stateLines().empty()) << "nothing runs before the script is read whole";
   }
+}
+
+TEST(Runner, AScriptThatIsNoFileIsRefusedAtOnce) {
+  TempDir d;
+  // A folder once ran for ever; /dev/zero ate memory at 200 MB/s.
+  for (const std::string& path : {d.str(), std::string("/dev/zero")}) {
+    auto r = runScenario("", {"--script", path}, d.str());
+    EXPECT_EQ(r.exitCode, 2) << path;
+    EXPECT_TRUE(r.logHas("cannot read the scenario " + path)) << r.log;
+  }
+}
+
+TEST(Runner, ARecordingThatCannotBeWrittenIsReported) {
+  TempDir d;
+  auto r =
+      runScenario("wait 0.1\n", {"--record", (d.path() / "no-such-folder" / "rec.rumble").string()}, d.str());
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_TRUE(r.logHas("cannot write the recording")) << r.log;
+  r = runScenario("wait 0.1\n", {"--record", "/dev/full"}, d.str());
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_TRUE(r.logHas("recording /dev/full")) << r.log;
+}
+
+TEST(Runner, ABotRunThatNeverReachesAnEndScreenFails) {
+  TempDir d;
+  auto r = runScenario("", {"--bot", "--level", "1", "--frames", "30"}, d.str());
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.logHas("bot: no end screen within 30 frames")) << r.log;
 }
 
 TEST(Runner, WaitCountsFramesAndSavedValuesSurviveARestart) {

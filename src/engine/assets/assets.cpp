@@ -1,10 +1,10 @@
 #include "platform/assets.h"
 
 #include <cmath>
-#include <fstream>
+#include <filesystem>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "engine/core/files.h"
 #include "platform/log.h"
 
 namespace rumble {
@@ -22,6 +22,8 @@ std::string& assetRoot() {
   static std::string root = RUMBLE_DEFAULT_ASSET_DIR;
   return root;
 }
+// Far above any level or street file; a file this size is not one of ours.
+constexpr std::size_t kMaxAssetBytes = 4 * 1024 * 1024;
 const json& J(const void* v) {
   return *static_cast<const json*>(v);
 }
@@ -34,14 +36,85 @@ const std::string& Assets::root() {
   return assetRoot();
 }
 
+namespace {
+
+// Where the parser is, kept up from its events, so that a number too large for the reader (1e400),
+// which stops it, is reported at its key like any other fault.
+class ParsePlace {
+ public:
+  bool event(int depth, json::parse_event_t e, const json& parsed) {
+    using E = json::parse_event_t;
+    if (depth > kMaxDepth) throw TooDeep{};
+    switch (e) {
+      case E::object_start:
+        frames_.push_back({false, 0, {}});
+        break;
+      case E::array_start:
+        frames_.push_back({true, 0, {}});
+        break;
+      case E::key:
+        if (!frames_.empty() && parsed.is_string()) frames_.back().key = parsed.get<std::string>();
+        break;
+      case E::object_end:
+      case E::array_end:
+        if (!frames_.empty()) frames_.pop_back();
+        next();
+        break;
+      case E::value:
+        next();
+        break;
+    }
+    return true;
+  }
+  std::string where() const {
+    std::string out;
+    for (const Frame& f : frames_) {
+      if (f.array)
+        out += "[" + std::to_string(f.index) + "]";
+      else if (!f.key.empty())
+        out += (out.empty() ? "" : ".") + f.key;
+    }
+    return out.empty() ? "(top)" : out;
+  }
+  // Data files are a few levels deep; a file nested hundreds deep is not one of ours.
+  static constexpr int kMaxDepth = 64;
+  struct TooDeep {};
+
+ private:
+  struct Frame {
+    bool array;
+    std::size_t index;
+    std::string key;
+  };
+  void next() {
+    if (!frames_.empty() && frames_.back().array) ++frames_.back().index;
+  }
+  std::vector<Frame> frames_;
+};
+
+}  // namespace
+
 std::shared_ptr<AssetDoc> Assets::parse(std::string_view text, std::string name) {
   std::shared_ptr<AssetDoc> doc(new AssetDoc());
   doc->file_ = std::move(name);
   doc->impl_ = std::make_unique<AssetDoc::Impl>();
+  ParsePlace place;
   try {
-    doc->impl_->value = json::parse(text.begin(), text.end());
+    doc->impl_->value = json::parse(
+        text.begin(), text.end(),
+        [&place](int depth, json::parse_event_t e, json& parsed) { return place.event(depth, e, parsed); });
   } catch (const json::parse_error& e) {
     logError(doc->file_ + ": malformed JSON: " + e.what());
+    return nullptr;
+  } catch (const json::out_of_range& e) {
+    logError(doc->file_ + ": " + place.where() + ": number out of range (" + e.what() + ")");
+    return nullptr;
+  } catch (const json::exception& e) {
+    logError(doc->file_ + ": " + place.where() + ": unreadable JSON (" + e.what() + ")");
+    return nullptr;
+  } catch (const ParsePlace::TooDeep&) {
+    logError(doc->file_ + ": " + place.where() + ": nested more than " +
+             std::to_string(ParsePlace::kMaxDepth) + " levels deep");
     return nullptr;
   }
   return doc;
@@ -54,14 +127,13 @@ std::shared_ptr<AssetDoc> Assets::load(std::string_view path) {
     return nullptr;
   }
   std::string file = assetRoot() + "/" + rel + ".json";
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    logError(file + ": missing");
+  std::string text, why;
+  if (!files::readCapped(file, kMaxAssetBytes, text, &why)) {
+    std::error_code ec;
+    logError(file + ": " + (std::filesystem::exists(file, ec) ? why : std::string("missing")));
     return nullptr;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return parse(ss.str(), file);
+  return parse(text, file);
 }
 
 AssetNode AssetDoc::root() {

@@ -191,6 +191,13 @@ bool Services::hasPosted() {
   return !reg().posted.empty();
 }
 
+void Services::shutdown() {
+  reset();
+  // A worker that was finishing while its owner went may have posted once more.
+  std::lock_guard lock(reg().postMu);
+  reg().posted.clear();
+}
+
 void Services::reset() {
   {
     std::lock_guard lock(reg().postMu);

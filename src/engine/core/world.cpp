@@ -331,6 +331,7 @@ void World::frame(double frameSeconds) {
 
   Services::runPosted();
   for (auto& s : systems_) s->inputStep(*this);
+  for (auto& s : systems_) s->uiStep(*this);
 
   if (step > 0) {
     if (config_.physicsStepPerFrame) {

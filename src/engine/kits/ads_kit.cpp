@@ -223,6 +223,7 @@ AdOverlay* HouseAdsKit::overlay() {
   closeBtn.layout = closeLook.layout;
   closeBtn.color = closeLook.color;
   closeBtn.bind(ov, "Close");
+  closeBtn.cancel = true;
   addText(w, close, "Label", UiLayout::fill(), 56).text = "X";
   ov.closeButton = &close;
   panel.setActive(false);

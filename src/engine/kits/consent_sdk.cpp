@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "engine/net/http.h"
+#include "engine/core/files.h"
 #include "platform/log.h"
 #include "platform/world.h"
 
@@ -57,8 +57,8 @@ Text& addText(World& w, GameObject& parent, const char* name, const std::string&
   return t;
 }
 
-void addButton(World& w, GameObject& parent, ConsentDialog& dialog, const char* name, const char* label,
-               const char* op, UiLayout layout, Color color) {
+Button& addButton(World& w, GameObject& parent, ConsentDialog& dialog, const char* name, const char* label,
+                  const char* op, UiLayout layout, Color color) {
   GameObject& o = w.createObject(name, &parent);
   Image& look = o.addComponent<Image>(color);
   look.layout = layout;
@@ -68,13 +68,15 @@ void addButton(World& w, GameObject& parent, ConsentDialog& dialog, const char* 
   b.color = color;
   b.bind(dialog, op);
   addText(w, o, "Label", label, UiLayout::fill(), 44, {0.07f, 0.07f, 0.1f, 1});
+  return b;
 }
 }  // namespace
 
 LocalConsentSdk::LocalConsentSdk(Options options) : state_(std::make_shared<State>()) {
   state_->options = std::move(options);
   std::string path = filePath(state_->options.dataDir), text;
-  if (!path.empty() && net::readFile(path, text)) {
+  // A few bytes when it is ours; anything large is not worth reading.
+  if (!path.empty() && files::readCapped(path, 64 * 1024, text)) {
     auto j = nlohmann::json::parse(text, nullptr, false);
     std::string a = (j.is_object() && j.contains("answer") && j["answer"].is_string())
                         ? j["answer"].get<std::string>()
@@ -174,8 +176,7 @@ void LocalConsentSdk::recordAnswer(const std::string& answer) {
   std::string path = filePath(state_->options.dataDir), why;
   if (path.empty()) return;
   nlohmann::json j = {{"answer", answer}};
-  if (!net::writeFileAtomically(path, j.dump(), &why))
-    logWarning("consent: could not keep the answer: " + why);
+  if (!files::writeAtomically(path, j.dump(), &why)) logWarning("consent: could not keep the answer: " + why);
 }
 
 bool LocalConsentSdk::showForm(std::function<void(const Error*)> onDismissed, Error* error) {
@@ -217,7 +218,8 @@ bool LocalConsentSdk::showForm(std::function<void(const Error*)> onDismissed, Er
   addButton(w, panel, dialog, "DeclineButton", "Decline", "Decline",
             UiLayout::at({0.7f, 1}, {380, 110}, {0, -50}, {0.5f, 1}), {0.72f, 0.75f, 0.82f, 1});
   addButton(w, panel, dialog, "CloseButton", "X", "Close", UiLayout::at({1, 0}, {90, 90}, {-20, 20}, {1, 0}),
-            {0.88f, 0.2f, 0.18f, 1});
+            {0.88f, 0.2f, 0.18f, 1})
+      .cancel = true;
   s.dialog = &dialog;
   return true;
 }

@@ -14,6 +14,7 @@ void installServices(const ServiceOptions& options) {
   net::HttpRules rules;
   rules.connectTimeoutMs = options.connectTimeoutMs;
   rules.totalTimeoutMs = options.totalTimeoutMs;
+  rules.caFile = options.caFile;
 
   HttpRemoteConfig::Options rc;
   rc.endpoint = options.configUrl;
@@ -47,6 +48,7 @@ void installServices(const ServiceOptions& options) {
   app.opener = options.linkOpener;
   app.pictureRules.connectTimeoutMs = options.connectTimeoutMs;
   app.pictureRules.totalTimeoutMs = options.totalTimeoutMs;
+  app.pictureRules.caFile = options.caFile;
   Services::setApp(std::make_shared<DesktopAppServices>(app));
 }
 

@@ -24,6 +24,7 @@ struct ServiceOptions {
   std::string linkOpener = "xdg-open";
   long connectTimeoutMs = 5000;
   long totalTimeoutMs = 10000;
+  std::string caFile;  // certificates to trust instead of the system's; empty: the system's
 };
 
 void installServices(const ServiceOptions& options);

@@ -302,7 +302,8 @@ std::string NavMeshCache::fileFor(const std::string& folder, std::uint64_t key) 
   return (std::filesystem::path(folder) / name).string();
 }
 
-NavMeshCache::Found NavMeshCache::find(std::uint64_t key, const std::string& folder) {
+NavMeshCache::Found NavMeshCache::find(std::uint64_t key, const std::string& folder,
+                                       const std::string& shipped) {
   for (auto it = memory_.begin(); it != memory_.end(); ++it)
     if (it->key == key) {
       Entry e = *it;
@@ -310,8 +311,14 @@ NavMeshCache::Found NavMeshCache::find(std::uint64_t key, const std::string& fol
       memory_.push_back(e);
       return {e.data, Source::Memory};
     }
-  if (folder.empty()) return {};
+  Found found;
+  if (!shipped.empty()) found = readFile(key, shipped, Source::Shipped);
+  if (!found.data && !folder.empty()) found = readFile(key, folder, Source::Disk);
+  if (found.data) remember(key, found.data);
+  return found;
+}
 
+NavMeshCache::Found NavMeshCache::readFile(std::uint64_t key, const std::string& folder, Source source) {
   const std::string path = fileFor(folder, key);
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return {};
@@ -334,17 +341,18 @@ NavMeshCache::Found NavMeshCache::find(std::uint64_t key, const std::string& fol
   if (checksum(*blob) != h.checksum) return ignore("its checksum does not match");
   std::string why;
   if (!navBlobLooksValid(*blob, &why)) return ignore(why);
+  return {blob, source};
+}
 
-  memory_.push_back({key, blob});
+void NavMeshCache::remember(std::uint64_t key, std::shared_ptr<const NavBlob> data) {
+  std::erase_if(memory_, [&](const Entry& e) { return e.key == key; });
+  memory_.push_back({key, std::move(data)});
   if (memory_.size() > kMemoryEntries) memory_.erase(memory_.begin());
-  return {blob, Source::Disk};
 }
 
 void NavMeshCache::store(std::uint64_t key, std::shared_ptr<const NavBlob> data, const std::string& folder) {
   if (!data) return;
-  std::erase_if(memory_, [&](const Entry& e) { return e.key == key; });
-  memory_.push_back({key, data});
-  if (memory_.size() > kMemoryEntries) memory_.erase(memory_.begin());
+  remember(key, data);
   if (folder.empty()) return;
 
   // Written beside and renamed into place, so a crash mid-write never leaves a half file under the name.

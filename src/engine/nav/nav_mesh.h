@@ -52,10 +52,12 @@ NavBuildResult buildNavMesh(const std::vector<NavBox>& boxes, const NavBuildSett
 // Checks that a blob is a whole Detour tile (header, sizes) before Detour is allowed to read it.
 bool navBlobLooksValid(const NavBlob& blob, std::string* why);
 
-// Built meshes by key: in memory for the whole process, and in a folder on disk when one is set.
+// Built meshes by key: in memory for the whole process, in the meshes shipped with the game (built ahead
+// for its streets, read only), and in a folder on disk when one is set. A street that changed has another
+// key, finds no file, and is built again.
 class NavMeshCache {
  public:
-  enum class Source { None, Memory, Disk };
+  enum class Source { None, Memory, Shipped, Disk };
   struct Found {
     std::shared_ptr<const NavBlob> data;
     Source source = Source::None;
@@ -63,7 +65,8 @@ class NavMeshCache {
 
   static NavMeshCache& process();
 
-  Found find(std::uint64_t key, const std::string& folder);
+  // Looks in memory, then `shipped`, then `folder`; either folder may be empty.
+  Found find(std::uint64_t key, const std::string& folder, const std::string& shipped = {});
   void store(std::uint64_t key, std::shared_ptr<const NavBlob> data, const std::string& folder);
   void clearMemory();
   static std::string fileFor(const std::string& folder, std::uint64_t key);
@@ -73,6 +76,9 @@ class NavMeshCache {
     std::uint64_t key;
     std::shared_ptr<const NavBlob> data;
   };
+  Found readFile(std::uint64_t key, const std::string& folder, Source source);
+  void remember(std::uint64_t key, std::shared_ptr<const NavBlob> data);
+
   std::vector<Entry> memory_;  // most recent last; a few meshes are plenty
 };
 

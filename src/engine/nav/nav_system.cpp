@@ -1,4 +1,5 @@
-// Navigation: the mesh comes from the scene's NavSurface boxes, lazily, and Detour's crowd moves the agents.
+// Navigation: the mesh comes from the scene's NavSurface boxes, lazily, and our crowd (crowd.h) moves the
+// agents on a pool of workers.
 //
 // Destinations change every frame (opponents chase the fighter, traffic feeds the next waypoint), so a new
 // destination near the old one moves the end of the agent's path corridor along the mesh instead of
@@ -7,7 +8,6 @@
 
 #include <DetourAlloc.h>
 #include <DetourCommon.h>
-#include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/nav/crowd.h"
 #include "platform/log.h"
 
 namespace rumble {
@@ -22,8 +23,7 @@ namespace rumble {
 namespace {
 
 constexpr int kQueryNodes = 2048;
-constexpr int kMinCrowdCapacity = 64;
-constexpr float kMinCrowdRadius = 0.6f;
+constexpr int kMaxWorkers = 4;
 // How far a destination may move from the corridor's end and still be followed by sliding that end.
 constexpr float kRetargetReach = 3.0f;
 // An unreachable destination (partial path) or a failed plan is planned again at most this often.
@@ -64,6 +64,7 @@ struct NavSystem::Impl {
 
   NavBuildSettings settings;
   std::string cacheFolder;
+  std::string shippedFolder;
   Stats stats;
 
   bool checkMesh = true;
@@ -72,11 +73,10 @@ struct NavSystem::Impl {
   bool haveFailed = false;
   std::uint64_t failedKey = 0;
 
+  JobPool pool{JobPool::defaultWorkers(kMaxWorkers)};
   dtNavMesh* mesh = nullptr;
   dtNavMeshQuery* query = nullptr;
-  dtCrowd* crowd = nullptr;
-  int capacity = 0;
-  float crowdRadius = 0;
+  std::unique_ptr<Crowd> crowd;
   dtQueryFilter filter;
   float meshCentre[3]{}, meshHalf[3]{};
 
@@ -100,14 +100,11 @@ struct NavSystem::Impl {
       r.idx = -1;
       r.holding = false;
     }
-    if (crowd) dtFreeCrowd(crowd);
+    crowd.reset();
     if (query) dtFreeNavMeshQuery(query);
     if (mesh) dtFreeNavMesh(mesh);
-    crowd = nullptr;
     query = nullptr;
     mesh = nullptr;
-    capacity = 0;
-    crowdRadius = 0;
     memoValid = false;
     haveKey = false;
   }
@@ -174,15 +171,19 @@ struct NavSystem::Impl {
     dropMesh();
 
     NavMeshCache& cache = NavMeshCache::process();
-    NavMeshCache::Found found = cache.find(key, cacheFolder);
+    NavMeshCache::Found found = cache.find(key, cacheFolder, shippedFolder);
     if (found.data && useBlob(*found.data)) {
-      if (found.source == NavMeshCache::Source::Memory)
+      const char* where = "memory cache";
+      if (found.source == NavMeshCache::Source::Memory) {
         ++stats.memoryCacheLoads;
-      else
+      } else if (found.source == NavMeshCache::Source::Shipped) {
+        ++stats.shippedLoads;
+        where = "shipped meshes";
+      } else {
         ++stats.diskCacheLoads;
-      logInfo(std::string("navigation: mesh of ") + std::to_string(stats.polygons) +
-              " polygons loaded from the " +
-              (found.source == NavMeshCache::Source::Memory ? "memory" : "disk") + " cache");
+        where = "disk cache";
+      }
+      logInfo("navigation: mesh of " + std::to_string(stats.polygons) + " polygons loaded from the " + where);
     } else {
       if (found.data) logWarning("navigation: a cached mesh would not load; building it again");
       NavBuildResult built = buildNavMesh(boxes, settings);
@@ -208,36 +209,21 @@ struct NavSystem::Impl {
 
   // --- crowd -------------------------------------------------------------------------------------
 
-  void makeCrowd(int cap, float radius) {
-    for (auto& r : records) {
-      r.idx = -1;
-      r.holding = false;
-    }
-    if (crowd) dtFreeCrowd(crowd);
-    crowd = dtAllocCrowd();
-    if (!crowd || !crowd->init(cap, radius, mesh)) {
-      logError("navigation: could not make a crowd of " + std::to_string(cap) + " agents");
-      if (crowd) dtFreeCrowd(crowd);
-      crowd = nullptr;
-      capacity = 0;
+  void ensureCrowd() {
+    if (crowd) return;
+    crowd = std::make_unique<Crowd>(mesh, pool);
+    if (!crowd->ok()) {
+      logError("navigation: could not make a crowd on the mesh");
+      crowd.reset();
       return;
     }
-    capacity = cap;
-    crowdRadius = radius;
-    dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
+    dtObstacleAvoidanceParams avoid = crowd->obstacleAvoidanceParams();
     avoid.velBias = 0.5f;
     avoid.adaptiveDivs = 5;
     avoid.adaptiveRings = 2;
     avoid.adaptiveDepth = 2;
-    crowd->setObstacleAvoidanceParams(0, &avoid);
-    filter = *crowd->getFilter(0);
-  }
-
-  void ensureCrowd(int needed, float maxRadius) {
-    if (crowd && needed <= capacity && maxRadius <= crowdRadius) return;
-    int cap = std::max(capacity, kMinCrowdCapacity);
-    while (cap < needed) cap *= 2;
-    makeCrowd(cap, std::max({crowdRadius, maxRadius, kMinCrowdRadius}));
+    crowd->setObstacleAvoidanceParams(avoid);
+    filter = crowd->filter();
   }
 
   static dtCrowdAgentParams paramsFor(const NavAgent& a) {
@@ -294,7 +280,7 @@ struct NavSystem::Impl {
       return false;
     }
     dtCrowdAgentParams params = paramsFor(a);
-    r.idx = crowd->addAgent(p, &params);
+    r.idx = crowd->addAgent(p, params);
     if (r.idx < 0) return false;
     r.warnedOffMesh = false;
     r.holding = false;
@@ -313,7 +299,7 @@ struct NavSystem::Impl {
   }
 
   void applyDestination(AgentRecord& r) {
-    dtCrowdAgent* ag = crowd->getEditableAgent(r.idx);
+    CrowdAgent* ag = crowd->editableAgent(r.idx);
     dtPolyRef ref = 0;
     float p[3];
     if (!project(r.requested, ref, p)) {
@@ -375,10 +361,10 @@ struct NavSystem::Impl {
     }
     if (a.takeDirty() || fresh) {
       dtCrowdAgentParams params = paramsFor(a);
-      crowd->updateAgentParameters(r.idx, &params);
+      crowd->updateAgentParameters(r.idx, params);
       if (a.isStopped()) {
         crowd->resetMoveTarget(r.idx);
-        dtCrowdAgent* ag = crowd->getEditableAgent(r.idx);
+        CrowdAgent* ag = crowd->editableAgent(r.idx);
         dtVset(ag->vel, 0, 0, 0);
         dtVset(ag->dvel, 0, 0, 0);
         dtVset(ag->nvel, 0, 0, 0);
@@ -403,7 +389,7 @@ struct NavSystem::Impl {
     o.setRotation(angle <= maxDegrees ? want : slerp(now, want, maxDegrees / angle));
   }
 
-  float remainingFor(const dtCrowdAgent* ag, const AgentRecord& r) const {
+  float remainingFor(const CrowdAgent* ag, const AgentRecord& r) const {
     if (r.holding) return distance(vec(ag->npos), r.target);
     if (pathInFlight(ag->targetState)) return distance(vec(ag->npos), vec(ag->targetPos));
     if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) return 0;
@@ -424,7 +410,7 @@ struct NavSystem::Impl {
       a.report({}, 0);
       return;
     }
-    const dtCrowdAgent* ag = crowd->getAgent(r.idx);
+    const CrowdAgent* ag = crowd->agent(r.idx);
     const Vec3 np = vec(ag->npos);
     const Vec3 v = vec(ag->vel);
     GameObject& o = a.gameObject();
@@ -452,21 +438,17 @@ struct NavSystem::Impl {
   void lateStep(World& world, float dt) {
     if (records.empty()) return;
     int active = 0;
-    float maxRadius = 0;
     for (auto& r : records)
-      if (r.agent->isActiveAndEnabled()) {
-        ++active;
-        maxRadius = std::max(maxRadius, finiteOr(r.agent->radius, 0.4f, 0.0f));
-      }
+      if (r.agent->isActiveAndEnabled()) ++active;
     if (active > 0 && checkMesh) refreshMesh(world);
     if (!mesh) {
       for (auto& r : records) r.agent->report({}, 0);
       return;
     }
-    ensureCrowd(active, maxRadius);
+    ensureCrowd();
     if (!crowd) return;
     for (auto& r : records) sync(r, dt);
-    if (dt > 0) crowd->update(dt, nullptr);
+    if (dt > 0) crowd->update(dt);
     for (auto& r : records) writeBack(r, dt);
   }
 };
@@ -518,8 +500,18 @@ void NavSystem::surfacesChanged() {
   impl_->checkMesh = true;
 }
 
+void NavSystem::setWorkers(int workers) {
+  impl_->pool.resize(workers);
+}
+int NavSystem::workers() const {
+  return impl_->pool.workers();
+}
+
 void NavSystem::setCacheFolder(std::string folder) {
   impl_->cacheFolder = std::move(folder);
+}
+void NavSystem::setShippedFolder(std::string folder) {
+  impl_->shippedFolder = std::move(folder);
 }
 const NavBuildSettings& NavSystem::settings() const {
   return impl_->settings;

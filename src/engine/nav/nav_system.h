@@ -1,7 +1,7 @@
 #pragma once
 // The navigation system: builds the mesh from the scene's NavSurface boxes when a scene with agents loads,
 // or when agents first need it after surfaces change (Recast), and moves every enabled NavAgent in the
-// frame's late step (Detour's crowd).
+// frame's late step (our crowd over Detour's pieces, on a pool of workers).
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,8 +24,15 @@ class NavSystem : public System, public NavHooks {
   void agentRemoved(NavAgent& agent) override;
   void surfacesChanged() override;
 
+  // Threads that move the crowd, the calling one included (1: no helper threads). The agents end up in
+  // the same places whatever the number.
+  void setWorkers(int workers);
+  int workers() const;
+
   // Built meshes are also kept in this folder, so the next run loads them instead of building.
   void setCacheFolder(std::string folder);
+  // Meshes built ahead for the game's own streets (read only; looked at before the cache folder).
+  void setShippedFolder(std::string folder);
   const NavBuildSettings& settings() const;
   void setSettings(const NavBuildSettings& settings);
 
@@ -34,6 +41,7 @@ class NavSystem : public System, public NavHooks {
     int failedBuilds = 0;
     int memoryCacheLoads = 0;
     int diskCacheLoads = 0;
+    int shippedLoads = 0;
     double lastBuildMs = 0;
     int polygons = 0;
   };

@@ -1,16 +1,12 @@
 #include "engine/net/http.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <mutex>
-#include <sstream>
 
 namespace rumble::net {
 namespace {
@@ -82,6 +78,36 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return t->abort && t->abort->load() ? 1 : 0;
 }
 
+// Runs one transfer to its end through the multi interface, looking at `abort` between short waits: an
+// easy transfer would only see it in the progress callback, which a stalled handshake may not call for
+// a second.
+CURLcode perform(CURLM* multi, CURL* easy, const std::atomic<bool>* abort) {
+  if (curl_multi_add_handle(multi, easy) != CURLM_OK) return CURLE_FAILED_INIT;
+  CURLcode rc = CURLE_OK;
+  for (;;) {
+    int running = 0;
+    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+      rc = CURLE_FAILED_INIT;
+      break;
+    }
+    int left = 0;
+    bool done = false;
+    while (CURLMsg* m = curl_multi_info_read(multi, &left))
+      if (m->msg == CURLMSG_DONE && m->easy_handle == easy) {
+        rc = m->data.result;
+        done = true;
+      }
+    if (done) break;
+    if (abort && abort->load()) {
+      rc = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
+    curl_multi_poll(multi, nullptr, 0, 20, nullptr);
+  }
+  curl_multi_remove_handle(multi, easy);
+  return rc;
+}
+
 }  // namespace
 
 void globalInit() {
@@ -125,6 +151,11 @@ HttpResult httpGet(const std::string& startUrl, const HttpRules& rules, const st
     result.error = "could not start a transfer";
     return result;
   }
+  std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), &curl_multi_cleanup);
+  if (!multi) {
+    result.error = "could not start a transfer";
+    return result;
+  }
   std::string url = startUrl;
   for (int hop = 0;; ++hop) {
     CURL* h = curl.get();
@@ -148,7 +179,8 @@ HttpResult httpGet(const std::string& startUrl, const HttpRules& rules, const st
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &onProgress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(h, CURLOPT_USERAGENT, "StreetRumble");
-    CURLcode rc = curl_easy_perform(h);
+    if (!rules.caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, rules.caFile.c_str());
+    CURLcode rc = perform(multi.get(), h, abort);
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.status);
     if (t.tooBig || rc == CURLE_FILESIZE_EXCEEDED) {
       result.body.clear();
@@ -233,44 +265,6 @@ void HttpWorker::run() {
     HttpResult r = httpGet(job.url, job.rules, &stopping_);
     if (!stopping_ && job.done) job.done(std::move(r));
   }
-}
-
-// --- files ----------------------------------------------------------------------------------------
-
-bool writeFileAtomically(const std::string& path, const std::string& content, std::string* why) {
-  const std::string tmp = path + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    if (why) *why = "cannot create " + tmp;
-    return false;
-  }
-  std::size_t off = 0;
-  bool ok = true;
-  while (off < content.size()) {
-    ssize_t n = ::write(fd, content.data() + off, content.size() - off);
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    off += static_cast<std::size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    if (why) *why = "cannot write " + path;
-  }
-  return ok;
-}
-
-bool readFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return !in.bad();
 }
 
 }  // namespace rumble::net

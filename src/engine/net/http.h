@@ -22,6 +22,9 @@ struct HttpRules {
   long totalTimeoutMs = 10000;  // never more than kMaxTimeoutMs, whatever is asked
   std::size_t maxBytes = 64 * 1024;
   int maxRedirects = 3;
+  // Certificates to trust instead of the system's (a configuration server of one's own, a local test
+  // server); empty: the system's.
+  std::string caFile;
   static constexpr long kMaxTimeoutMs = 10000;
 };
 
@@ -38,11 +41,13 @@ bool isAllowedUrl(const std::string& url, std::string* why = nullptr);
 // The lower-case scheme of an address that parses, or empty.
 std::string urlScheme(const std::string& url);
 
-// Blocking GET under `rules`; `abort`, when given, stops a transfer in progress once it turns true.
+// Blocking GET under `rules`; `abort`, when given, stops a transfer in progress within a few
+// milliseconds of turning true (whatever the transfer is doing: resolving, connecting, a TLS handshake).
 HttpResult httpGet(const std::string& url, const HttpRules& rules, const std::atomic<bool>* abort = nullptr);
 
 // One worker thread running GETs in order. The destructor abandons queued requests, aborts the one in
-// progress and joins; completions that did not run are simply dropped.
+// progress and joins, so that no transfer outlives its owner (nor the libraries under it at exit);
+// completions that did not run are simply dropped.
 class HttpWorker {
  public:
   using Done = std::function<void(HttpResult)>;  // runs on the worker thread
@@ -67,10 +72,5 @@ class HttpWorker {
   std::atomic<bool> stopping_{false};
   std::thread thread_;
 };
-
-// Writes a whole file so that a crash leaves either the old or the new content, never a mix.
-bool writeFileAtomically(const std::string& path, const std::string& content, std::string* why = nullptr);
-// The whole file, or false when it cannot be read.
-bool readFile(const std::string& path, std::string& out);
 
 }  // namespace rumble::net

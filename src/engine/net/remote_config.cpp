@@ -1,7 +1,9 @@
 #include "engine/net/remote_config.h"
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/files.h"
 #include "platform/log.h"
 
 namespace rumble {
@@ -22,7 +24,11 @@ std::string cachePath(const std::string& dir) {
 
 std::string serialise(const std::map<std::string, HttpRemoteConfig::Value>& values) {
   nlohmann::json j = nlohmann::json::object();
-  for (auto& [k, v] : values) std::visit([&](auto& x) { j[k] = x; }, v);
+  for (auto& [key, value] : values) {
+    // A structured binding cannot be captured by clang 14: name the key first.
+    const std::string& k = key;
+    std::visit([&](auto& x) { j[k] = x; }, value);
+  }
   return j.dump(2);
 }
 }  // namespace
@@ -49,10 +55,12 @@ bool HttpRemoteConfig::parseAnswer(const std::string& text, std::map<std::string
 
 HttpRemoteConfig::HttpRemoteConfig(Options options) : core_(std::make_shared<Core>()) {
   core_->options = std::move(options);
-  std::string path = cachePath(core_->options.dataDir), text;
-  if (!path.empty() && net::readFile(path, text)) {
-    std::string why;
-    if (!parseAnswer(text, core_->values, nullptr, &why)) {
+  std::string path = cachePath(core_->options.dataDir), text, why;
+  // Held to the same cap as an answer from the network: it is one, kept.
+  std::error_code ec;
+  if (!path.empty() && std::filesystem::exists(path, ec)) {
+    if (!files::readCapped(path, core_->options.rules.maxBytes, text, &why) ||
+        !parseAnswer(text, core_->values, nullptr, &why)) {
       core_->values.clear();
       logWarning("remote config: ignoring the saved configuration in " + path + ": " + why);
     }
@@ -116,7 +124,7 @@ void HttpRemoteConfig::complete(const net::HttpResult& result) {
       response.status = "fetched";
       logInfo("remote config: fetched " + std::to_string(core_->values.size()) + " values");
       std::string path = cachePath(core_->options.dataDir);
-      if (!path.empty() && !net::writeFileAtomically(path, serialise(core_->values), &why))
+      if (!path.empty() && !files::writeAtomically(path, serialise(core_->values), &why))
         logWarning("remote config: could not keep the answer: " + why);
     }
   }

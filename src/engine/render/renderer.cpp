@@ -1,8 +1,18 @@
 #include "engine/render/renderer.h"
 
+#include "engine/render/frame_hash.h"
 #include "platform/log.h"
 
 namespace rumble {
+
+namespace {
+std::uint64_t combine(std::uint64_t scene, std::uint64_t ui) {
+  FrameHash h;
+  h.word(scene);
+  h.word(ui);
+  return h.h;
+}
+}  // namespace
 
 std::unique_ptr<Renderer> Renderer::create(const std::string& fontPath) {
   std::unique_ptr<Renderer> r(new Renderer());
@@ -19,6 +29,14 @@ void Renderer::render(World& world, Vec2 pixels) {
   if (w <= 0 || h <= 0) return;
   scene_.render(world, w, h, quality_, stats_);
   ui_.render(world, pixels, stats_);
+  drawn_ = combine(scene_.lastSignature(), ui_.lastSignature());
+}
+
+std::uint64_t Renderer::signature(World& world, Vec2 pixels) {
+  int w = static_cast<int>(pixels.x), h = static_cast<int>(pixels.y);
+  if (w <= 0 || h <= 0) return 0;
+  const std::uint64_t scene = scene_.signature(world, w, h, quality_);
+  return combine(scene, ui_.signature(world, pixels));
 }
 
 }  // namespace rumble

@@ -19,6 +19,11 @@ class Renderer {
   // Draws into the window's framebuffer of `pixels` size.
   void render(World& world, Vec2 pixels);
   const RenderStats& lastStats() const { return stats_; }
+  // A fingerprint of the picture render() would draw now, found without drawing (about the CPU cost of
+  // gathering a frame), and that of the last picture render() drew. Equal means nothing changed on
+  // screen, so a window may keep showing what it shows.
+  std::uint64_t signature(World& world, Vec2 pixels);
+  std::uint64_t lastSignature() const { return drawn_; }
   UiRenderer& ui() { return ui_; }
 
  private:
@@ -27,6 +32,7 @@ class Renderer {
   UiRenderer ui_;
   RenderQuality quality_;
   RenderStats stats_;
+  std::uint64_t drawn_ = 0;
 };
 
 }  // namespace rumble

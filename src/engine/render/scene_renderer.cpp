@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "engine/render/frame_hash.h"
 #include "engine/render/scene_shaders.h"
 #include "platform/log.h"
 #include "platform/render.h"
@@ -331,6 +332,7 @@ void SceneRenderer::collect(World& world, const ViewInfo& view, bool shadows) {
   std::stable_sort(groups_.begin(), groups_.end(),
                    [&](const Group& a, const Group& b) { return rank(a) < rank(b); });
 
+  if (!upload_) return;
   gl::BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id);
   std::size_t bytes = instances_.size() * sizeof(Instance);
   if (bytes > instanceCapacity_) {
@@ -636,19 +638,61 @@ void SceneRenderer::shadowPass(int size, RenderStats& stats) {
   shadowsDrawn_ = true;
 }
 
+std::uint64_t SceneRenderer::signature(World& world, int width, int height, const RenderQuality& quality) {
+  if (width <= 0 || height <= 0) return 0;
+  return prepare(world, width, height, quality, false);
+}
+
+std::uint64_t SceneRenderer::prepare(World& world, int width, int height, const RenderQuality& quality,
+                                     bool upload) {
+  upload_ = upload;
+  float scale = std::clamp(quality.renderScale, 0.25f, 1.0f);
+  targetW_ = std::max(1, static_cast<int>(std::lround(width * scale)));
+  targetH_ = std::max(1, static_cast<int>(std::lround(height * scale)));
+  view_ = viewFor(world, static_cast<float>(width) / static_cast<float>(height));
+  FrameHash h;
+  h.value(width);
+  h.value(height);
+  h.value(targetW_);
+  h.value(targetH_);
+  h.value(quality.shadows);
+  h.value(view_.valid);
+  h.value(view_.clear);
+  if (view_.valid) {
+    collectLights(world, view_.position);
+    const int shadowSize = std::clamp(quality.shadowMapSize, 256, 4096);
+    if (quality.shadows) sunBox(view_, shadowSize);
+    collect(world, view_, quality.shadows);
+    collectParticles(world, world.clock().time());
+    h.value(view_.viewProj);
+    h.value(sunDir_);
+    h.value(sunColor_);
+    h.bytes(pointLights_.data(), pointLights_.size() * sizeof(float));
+    h.bytes(instances_.data(), instances_.size() * sizeof(Instance));
+    for (const Group& g : groups_) {
+      h.value(g.shape);
+      h.value(g.pattern);
+      h.value(g.translucent);
+      h.value(g.count);
+      h.value(g.casters);
+      h.value(g.shadowOnly);
+    }
+    for (const auto* list : {&blobs_, &blended_, &additive_})
+      h.bytes(list->data(), list->size() * sizeof(Particle));
+  }
+  upload_ = true;
+  return h.h;
+}
+
 void SceneRenderer::render(World& world, int width, int height, const RenderQuality& quality,
                            RenderStats& stats) {
   if (width <= 0 || height <= 0) return;
-  float scale = std::clamp(quality.renderScale, 0.25f, 1.0f);
-  int sw = std::max(1, static_cast<int>(std::lround(width * scale)));
-  int sh = std::max(1, static_cast<int>(std::lround(height * scale)));
+  signature_ = prepare(world, width, height, quality, true);
+  const int sw = targetW_, sh = targetH_;
   // At full scale the scene goes straight to the window; smaller, it is drawn offscreen and stretched.
   const bool offscreen = sw != width || sh != height;
   if (offscreen) ensureTargets(sw, sh);
-  ViewInfo view = viewFor(world, static_cast<float>(width) / static_cast<float>(height));
-  view_ = view;
-  targetW_ = sw;
-  targetH_ = sh;
+  const ViewInfo view = view_;
   meshReady_ = {};
   gl::Disable(GL_CULL_FACE);
   gl::Disable(GL_BLEND);
@@ -656,11 +700,7 @@ void SceneRenderer::render(World& world, int width, int height, const RenderQual
 
   shadowsDrawn_ = false;
   if (view.valid) {
-    collectLights(world, view.position);
     const int shadowSize = std::clamp(quality.shadowMapSize, 256, 4096);
-    if (quality.shadows) sunBox(view, shadowSize);
-    collect(world, view, quality.shadows);
-    collectParticles(world, world.clock().time());
     for (const Group& g : groups_) stats.meshes += static_cast<int>(g.count - g.shadowOnly);
     bool anyCaster = std::any_of(groups_.begin(), groups_.end(),
                                  [](const Group& g) { return g.shadowOnly + g.casters > 0; });

@@ -48,8 +48,16 @@ class SceneRenderer {
   bool init();
   // Draws the scene into the window's framebuffer (0) of `width` x `height` pixels.
   void render(World& world, int width, int height, const RenderQuality& quality, RenderStats& stats);
+  // The fingerprint of the picture `render` would draw now, found without drawing; `render` leaves the
+  // fingerprint of what it drew in lastSignature().
+  std::uint64_t signature(World& world, int width, int height, const RenderQuality& quality);
+  std::uint64_t lastSignature() const { return signature_; }
 
  private:
+  // The CPU half of a frame: view, lights, draw lists, particles; returns the frame's fingerprint.
+  std::uint64_t prepare(World& world, int width, int height, const RenderQuality& quality, bool upload);
+  bool upload_ = true;
+  std::uint64_t signature_ = 0;
   struct Instance {
     float model[16];
     float color[4];

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/render/ui_shaders.h"
+#include "engine/ui/navigator.h"
 #include "platform/log.h"
 
 namespace rumble {
@@ -28,15 +29,6 @@ Rect shrink(Rect r, float f) {
   return {r.x + dw * 0.5f, r.y + dh * 0.5f, r.w - dw, r.h - dh};
 }
 }  // namespace
-
-Rect safeInsetsFor(Vec2 screen) {
-  if (screen.y <= 0) return {};
-  float aspect = screen.x / screen.y;
-  if (aspect <= 1.9f) return {};
-  // Phones of 19.5:9 and wider keep their corners and cut-out out of the way.
-  float side = std::round(screen.x * 0.035f);
-  return {side, 0, side, std::round(screen.y * 0.02f)};
-}
 
 int iconId(const std::string& name) {
   static const char* names[] = {"pause",       "fist",  "kick", "star",    "lock", "coin",   "arrow_left",
@@ -206,6 +198,12 @@ void UiRenderer::quad(Rect r, const Style& s) {
 
 void UiRenderer::flush(RenderStats& stats) {
   if (vertices_.empty()) return;
+  hash_.value(boundKey_);
+  hash_.bytes(vertices_.data(), vertices_.size() * sizeof(Vertex));
+  if (dry_) {
+    vertices_.clear();
+    return;
+  }
   if (font_.ok() && font_.atlasDirty()) {
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindTexture(GL_TEXTURE_2D, atlas_.id);
@@ -243,7 +241,15 @@ void UiRenderer::flush(RenderStats& stats) {
   vertices_.clear();
 }
 
+std::uint64_t UiRenderer::pictureKey(const Picture& pic) {
+  FrameHash h;
+  h.value(&pic);
+  h.value(pic.version);
+  return h.h;
+}
+
 GLuint UiRenderer::pictureTexture(const std::shared_ptr<const Picture>& pic) {
+  if (dry_) return static_cast<GLuint>(pictureKey(*pic) | 1u);  // no upload: a stand-in name
   PictureEntry& e = pictures_[pic.get()];
   bool stale = e.owner.expired() || e.owner.lock() != pic || !e.texture.id || e.version != pic->version;
   if (stale) {
@@ -343,6 +349,7 @@ void UiRenderer::drawRawImage(RawImage& raw, Vec2 screen, Rect safe, float scale
   if (tex != boundPicture_) {
     flush(stats);
     boundPicture_ = tex;
+    boundKey_ = pictureKey(*raw.picture);
   }
   Style s;
   s.mode = 2;
@@ -448,6 +455,8 @@ void UiRenderer::drawMiniMap(MiniMap& map, World& world, Vec2 screen, Rect safe,
 void UiRenderer::drawTree(GameObject& o, World& world, Vec2 screen, Rect safe, float scale,
                           RenderStats& stats) {
   if (!o.activeInHierarchy() || o.isDestroyed()) return;
+  // The touch controls step aside while a keyboard or pad is in use.
+  if (o.getComponent<TouchControls>() && !ui::onScreen(o)) return;
   Button* button = o.getComponent<Button>();
   for (auto& comp : o.components()) {
     Component* c = comp.get();
@@ -463,29 +472,64 @@ void UiRenderer::drawTree(GameObject& o, World& world, Vec2 screen, Rect safe, f
     else if (auto* map = dynamic_cast<MiniMap*>(c))
       drawMiniMap(*map, world, screen, safe, scale);
   }
+  if (button && button == focus_) drawFocus(*button, screen, safe, scale);
   for (GameObject* child : o.children()) drawTree(*child, world, screen, safe, scale, stats);
+}
+
+void UiRenderer::drawFocus(Button& button, Vec2 screen, Rect safe, float scale) {
+  // A gold ring just outside the button. It holds still: a menu left alone draws no new frames.
+  const float grow = std::max(4.0f, 9.0f * scale);
+  Rect r = button.screenRect(screen, safe);
+  r = {r.x - grow, r.y - grow, r.w + 2 * grow, r.h + 2 * grow};
+  Style s;
+  s.mode = 0;
+  s.outline = {1.0f, 0.86f, 0.25f, 1};
+  s.color = {s.outline.r, s.outline.g, s.outline.b, 0};  // the ring only, in its own colour at the edges
+  s.outlineWidth = std::max(3.0f, 7.0f * scale);
+  const Image* look = button.getComponent<Image>();
+  s.radius = (look ? look->cornerRadius * scale : 0) + grow;
+  quad(r, s);
+}
+
+void UiRenderer::drawAll(World& world, Vec2 screen, RenderStats& stats) {
+  screen_ = screen;
+  stats_ = &stats;
+  hash_ = {};
+  hash_.value(screen);
+  Rect safe = safeInsetsFor(screen);
+  boundPicture_ = 0;
+  boundKey_ = 0;
+  const UiNavigator* nav = world.system<UiNavigator>();
+  focus_ = nav && nav->showFocus(world) ? nav->focus() : nullptr;
+  for (Canvas* canvas : canvasesInDrawOrder(world))
+    drawTree(canvas->gameObject(), world, screen, safe, canvas->scaleFor(screen), stats);
+  flush(stats);
+  stats_ = nullptr;
+}
+
+std::uint64_t UiRenderer::signature(World& world, Vec2 screen) {
+  if (screen.x <= 0 || screen.y <= 0) return 0;
+  RenderStats unused;
+  dry_ = true;
+  drawAll(world, screen, unused);
+  dry_ = false;
+  return hash_.h;
 }
 
 void UiRenderer::render(World& world, Vec2 screen, RenderStats& stats) {
   if (screen.x <= 0 || screen.y <= 0) return;
-  screen_ = screen;
-  stats_ = &stats;
-  Rect safe = safeInsetsFor(screen);
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
   gl::Viewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
   gl::Disable(GL_DEPTH_TEST);
   gl::Disable(GL_CULL_FACE);
   gl::Enable(GL_BLEND);
   gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  boundPicture_ = 0;
-  for (Canvas* canvas : canvasesInDrawOrder(world))
-    drawTree(canvas->gameObject(), world, screen, safe, canvas->scaleFor(screen), stats);
-  flush(stats);
+  drawAll(world, screen, stats);
+  signature_ = hash_.h;
   gl::Disable(GL_BLEND);
   // Forget pictures whose owners are gone.
   for (auto it = pictures_.begin(); it != pictures_.end();)
     it = it->second.owner.expired() ? pictures_.erase(it) : std::next(it);
-  stats_ = nullptr;
 }
 
 }  // namespace rumble

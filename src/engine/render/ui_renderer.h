@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/render/font.h"
+#include "engine/render/frame_hash.h"
 #include "engine/render/gl_util.h"
 #include "engine/render/scene_renderer.h"
 #include "platform/kits.h"
@@ -15,9 +16,6 @@
 #include "platform/world.h"
 
 namespace rumble {
-
-// Insets that keep the UI clear of a phone's rounded corners and camera cut-out on very wide screens.
-Rect safeInsetsFor(Vec2 screen);
 
 // The built-in icon's number for the shader, or 0 when the name is unknown.
 int iconId(const std::string& name);
@@ -40,6 +38,9 @@ class UiRenderer {
   // A missing font is not fatal: it logs one warning and text is left out.
   bool init(const std::string& fontPath);
   void render(World& world, Vec2 screen, RenderStats& stats);
+  // As the scene renderer's: the fingerprint of the quads `render` would draw now, without drawing.
+  std::uint64_t signature(World& world, Vec2 screen);
+  std::uint64_t lastSignature() const { return signature_; }
   Font& font() { return font_; }
 
  private:
@@ -62,12 +63,20 @@ class UiRenderer {
   void drawText(Text& text, Vec2 screen, Rect safe, float scale);
   void drawJoystick(Joystick& stick, Vec2 screen, Rect safe);
   void drawMiniMap(MiniMap& map, World& world, Vec2 screen, Rect safe, float scale);
+  void drawFocus(Button& button, Vec2 screen, Rect safe, float scale);
   void quad(Rect r, const Style& s);
   // Built-in icon `id` centred in `r`, its side `share` of the rectangle's shorter one.
   void icon(Rect r, float share, int id, Color color);
   void flush(RenderStats& stats);
   GLuint pictureTexture(const std::shared_ptr<const Picture>& picture);
   bool bakeIcons();
+  void drawAll(World& world, Vec2 screen, RenderStats& stats);
+
+  bool dry_ = false;            // building the quads only, for the fingerprint
+  std::uint64_t boundKey_ = 0;  // the bound picture as the fingerprint sees it (texture names differ)
+  static std::uint64_t pictureKey(const Picture& picture);
+  FrameHash hash_;
+  std::uint64_t signature_ = 0;
 
   // The UI program for each quad mode.
   static constexpr int kModes = 5;
@@ -86,6 +95,7 @@ class UiRenderer {
   };
   std::unordered_map<const Picture*, PictureEntry> pictures_;
   Vec2 screen_{};
+  const Button* focus_ = nullptr;  // the menu focus, while it is drawn
 };
 
 }  // namespace rumble

@@ -38,6 +38,7 @@ Joystick* stickAt(World& world, Vec2 p, Vec2 screen) {
   int bestOrder = 0;
   for (Joystick* j : world.findObjectsOfType<Joystick>()) {
     if (!j->shown() || !j->enabled() || !j->screenRect(screen, safe).contains(p)) continue;
+    if (!ui::onScreen(j->gameObject())) continue;
     Canvas* c = j->canvas();
     int order = c ? c->sortOrder : 0;
     if (!best || order >= bestOrder) {
@@ -92,8 +93,8 @@ void WindowInput::queuePress(Button& button) {
   presses_.emplace_back(&button);
 }
 
-void WindowInput::queueAction(const InputAction& action) {
-  actions_.push_back(action);
+void WindowInput::queueAction(const std::string& action) {
+  pressGroups_.push_back({action});
 }
 
 // --- events ----------------------------------------------------------------------------------
@@ -122,9 +123,11 @@ bool WindowInput::handleEvent(const SDL_Event& e, World& world) {
     case SDL_FINGERUP: {
       Vec2 p{e.tfinger.x * pixels_.x, e.tfinger.y * pixels_.y};
       auto id = static_cast<std::int64_t>(e.tfinger.fingerId) & 0x7fffffffffffffffLL;
-      if (e.type == SDL_FINGERDOWN)
+      if (e.type == SDL_FINGERDOWN) {
+        // Before the hit test: the touch that brings the controls back also presses what it lands on.
+        use(world, InputDevice::Touch);
         pointerDown(world, id, p, false, 0);
-      else if (e.type == SDL_FINGERMOTION)
+      } else if (e.type == SDL_FINGERMOTION)
         pointerMove(id, p);
       else
         pointerUp(world, id, p);
@@ -132,7 +135,7 @@ bool WindowInput::handleEvent(const SDL_Event& e, World& world) {
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      keyChange(e.key.keysym.sym, e.type == SDL_KEYDOWN, e.key.repeat != 0);
+      keyChange(world, e.key.keysym.sym, e.type == SDL_KEYDOWN, e.key.repeat != 0);
       return true;
     case SDL_CONTROLLERDEVICEADDED: {
       if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
@@ -141,6 +144,19 @@ bool WindowInput::handleEvent(const SDL_Event& e, World& world) {
           SDL_GameControllerClose(pad);
         } else {
           controllers_[id] = pad;
+          switch (SDL_GameControllerGetType(pad)) {
+            case SDL_CONTROLLER_TYPE_PS3:
+            case SDL_CONTROLLER_TYPE_PS4:
+            case SDL_CONTROLLER_TYPE_PS5:
+              world.input().setPadStyle(PadStyle::PlayStation);
+              break;
+            case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_PRO:
+              world.input().setPadStyle(PadStyle::Nintendo);
+              break;
+            default:
+              world.input().setPadStyle(PadStyle::Xbox);
+              break;
+          }
           const char* name = SDL_GameControllerName(pad);
           logInfo(std::string("game pad connected: ") + (name ? name : "unnamed"));
         }
@@ -153,7 +169,8 @@ bool WindowInput::handleEvent(const SDL_Event& e, World& world) {
         SDL_GameControllerClose(it->second);
         controllers_.erase(it);
         padStick_ = {};
-        padRun_ = false;
+        padTriggerRun_ = false;
+        heldPad_.clear();
         logInfo("game pad disconnected");
       }
       return true;
@@ -161,18 +178,22 @@ bool WindowInput::handleEvent(const SDL_Event& e, World& world) {
     case SDL_CONTROLLERAXISMOTION: {
       float v = static_cast<float>(e.caxis.value) / 32767.0f;
       v = std::clamp(v, -1.0f, 1.0f);
+      // A stick resting near its centre drifts; only a clear push says the pad is in use.
+      if (std::fabs(v) > 0.5f) use(world, InputDevice::Pad);
       if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
         padStick_.x = v;
       else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
         padStick_.y = -v;  // pads report down as positive
       else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT ||
                e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT)
-        padRun_ = v > 0.5f;
+        padTriggerRun_ = v > 0.5f;
       return true;
     }
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
-      padButton(static_cast<SDL_GameControllerButton>(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
+      if (const char* name =
+              SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button)))
+        padButton(world, name, e.type == SDL_CONTROLLERBUTTONDOWN);
       return true;
     default:
       return false;
@@ -184,7 +205,7 @@ void WindowInput::pointerDown(World& world, std::int64_t id, Vec2 p, bool mouse,
     world.input().pointer = p;
     world.input().pointerDown = true;
     if (mouseButton == SDL_BUTTON_RIGHT) {
-      queueAction(actions::kPunch);
+      queueAction(action::kPunch);
       return;
     }
     if (mouseButton != SDL_BUTTON_LEFT) return;
@@ -204,7 +225,7 @@ void WindowInput::pointerDown(World& world, std::int64_t id, Vec2 p, bool mouse,
     dragStick(*stick, p);
   } else if (mouse) {
     // A click on the street itself throws a punch.
-    queueAction(actions::kPunch);
+    queueAction(action::kPunch);
   }
   pointers_[id] = ptr;
 }
@@ -243,124 +264,136 @@ void WindowInput::dragStick(Joystick& stick, Vec2 p) {
   touchStick_ = {quantizeAxis(v.x), quantizeAxis(v.y)};
 }
 
-void WindowInput::keyChange(SDL_Keycode key, bool down, bool repeat) {
-  switch (key) {
-    case SDLK_w:
-    case SDLK_UP:
-      up_ = down;
-      return;
-    case SDLK_s:
-    case SDLK_DOWN:
-      down_ = down;
-      return;
-    case SDLK_a:
-    case SDLK_LEFT:
-      left_ = down;
-      return;
-    case SDLK_d:
-    case SDLK_RIGHT:
-      right_ = down;
-      return;
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT:
-      shift_ = down;
-      return;
-    default:
-      break;
-  }
-  const InputAction* a = nullptr;
-  switch (key) {
-    case SDLK_j:
-      a = &actions::kPunch;
-      break;
-    case SDLK_k:
-      a = &actions::kKick;
-      break;
-    case SDLK_l:
-      a = &actions::kSpecial;
-      break;
-    case SDLK_e:
-      a = &actions::kLift;
-      break;
-    case SDLK_r:
-      a = &actions::kThrow;
-      break;
-    case SDLK_ESCAPE:
-    case SDLK_p:
-      a = &actions::kPause;
-      break;
-    default:
-      return;
-  }
-  if (down && !repeat) queueAction(*a);
-  if (!down) releases_.push_back(a->button);
+namespace {
+// The actions `name` (a key or a pad button) is bound to. With Shift held, bindings written "Shift+..."
+// win over the plain ones.
+std::vector<const ActionBinding*> boundTo(const Bindings& table, const std::string& name, bool keys,
+                                          bool shift) {
+  std::vector<const ActionBinding*> plain, shifted;
+  for (const ActionBinding& a : table.actions)
+    for (const std::string& k : keys ? a.keys : a.padButtons) {
+      if (k == name) plain.push_back(&a);
+      if (keys && shift && k == "Shift+" + name) shifted.push_back(&a);
+    }
+  return shifted.empty() ? plain : shifted;
 }
 
-void WindowInput::padButton(SDL_GameControllerButton b, bool down) {
-  const InputAction* a = nullptr;
-  switch (b) {
-    case SDL_CONTROLLER_BUTTON_A:
-      a = &actions::kPunch;
-      break;
-    case SDL_CONTROLLER_BUTTON_B:
-      a = &actions::kKick;
-      break;
-    case SDL_CONTROLLER_BUTTON_X:
-      a = &actions::kSpecial;
-      break;
-    case SDL_CONTROLLER_BUTTON_Y:
-      a = &actions::kLift;
-      break;  // lift, or throw while carrying (below)
-    case SDL_CONTROLLER_BUTTON_START:
-      a = &actions::kPause;
-      break;
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-      padRun_ = down;
-      return;
-    default:
-      return;
-  }
-  if (down) {
-    // One button both lifts and throws: the lift action stands for whichever of the two is offered.
-    actions_.push_back(b == SDL_CONTROLLER_BUTTON_Y ? InputAction{"LiftOrThrow", nullptr} : *a);
-  } else {
-    releases_.push_back(b == SDL_CONTROLLER_BUTTON_Y ? "Lift" : a->button);
-    if (b == SDL_CONTROLLER_BUTTON_Y) releases_.push_back("Throw");
-  }
+bool isHeldAction(const ActionBinding& a) {
+  const std::string& n = a.action;
+  return n == action::kRun || n == action::kMoveUp || n == action::kMoveDown || n == action::kMoveLeft ||
+         n == action::kMoveRight;
 }
 
-Vec2 WindowInput::combinedAxes() const {
-  Vec2 keys{(right_ ? 1.0f : 0.0f) - (left_ ? 1.0f : 0.0f), (up_ ? 1.0f : 0.0f) - (down_ ? 1.0f : 0.0f)};
+void setHeld(std::vector<std::string>& held, const std::string& name, bool down) {
+  auto it = std::find(held.begin(), held.end(), name);
+  if (down && it == held.end()) held.push_back(name);
+  if (!down && it != held.end()) held.erase(it);
+}
+}  // namespace
+
+bool WindowInput::held(const Bindings& table, std::string_view name) const {
+  const ActionBinding* a = table.find(name);
+  if (!a) return false;
+  for (const std::string& k : a->keys)
+    if (std::find(heldKeys_.begin(), heldKeys_.end(), k) != heldKeys_.end()) return true;
+  for (const std::string& b : a->padButtons)
+    if (std::find(heldPad_.begin(), heldPad_.end(), b) != heldPad_.end()) return true;
+  return false;
+}
+
+void WindowInput::keyChange(World& world, SDL_Keycode key, bool down, bool repeat) {
+  const char* raw = SDL_GetKeyName(key);
+  if (!raw || !*raw) return;
+  const std::string name = raw;
+  if (down && !repeat) use(world, InputDevice::Keyboard);
+  const Bindings& table = world.input().bindings();
+  setHeld(heldKeys_, name, down);
+  if (!down) {
+    // Let go of whatever the key stood for, with or without Shift.
+    for (bool shifted : {false, true})
+      for (const ActionBinding* a : boundTo(table, name, true, shifted))
+        if (!isHeldAction(*a)) releases_.push_back(a->action);
+    return;
+  }
+  if (repeat) return;
+  const bool shift = std::find_if(heldKeys_.begin(), heldKeys_.end(), [](const std::string& k) {
+                       return k == "Left Shift" || k == "Right Shift";
+                     }) != heldKeys_.end();
+  std::vector<std::string> pressed;
+  for (const ActionBinding* a : boundTo(table, name, true, shift))
+    if (!isHeldAction(*a)) pressed.push_back(a->action);
+  if (!pressed.empty()) pressGroups_.push_back(std::move(pressed));
+}
+
+void WindowInput::padButton(World& world, const char* raw, bool down) {
+  const std::string name = raw;
+  if (down) use(world, InputDevice::Pad);
+  std::vector<std::string> pressed;
+  for (const ActionBinding* a : boundTo(world.input().bindings(), name, false, false)) {
+    if (isHeldAction(*a)) continue;
+    if (down) pressed.push_back(a->action);
+    if (!down) releases_.push_back(a->action);
+  }
+  setHeld(heldPad_, name, down);
+  if (!pressed.empty()) pressGroups_.push_back(std::move(pressed));
+}
+
+Vec2 WindowInput::combinedAxes(const Bindings& table) const {
+  auto dir = [&](const char* a) { return held(table, a) ? 1.0f : 0.0f; };
+  Vec2 keys{dir(action::kMoveRight) - dir(action::kMoveLeft), dir(action::kMoveUp) - dir(action::kMoveDown)};
   Vec2 pad = padStick_.length() < kPadDeadZone ? Vec2{} : padStick_;
   Vec2 sum = keys + pad + (touchDragging_ ? touchStick_ : Vec2{});
   return {quantizeAxis(std::clamp(sum.x, -1.0f, 1.0f)), quantizeAxis(std::clamp(sum.y, -1.0f, 1.0f))};
+}
+
+void WindowInput::deliver(World& world, const std::vector<std::string>& group) {
+  Input& in = world.input();
+  std::vector<const ActionBinding*> onScreen;
+  for (const std::string& name : group) {
+    const ActionBinding* a = in.bindings().find(name);
+    if (a && !a->hudButton.empty()) {
+      onScreen.push_back(a);
+    } else {
+      in.pressButton(name);
+      record("input " + name);
+    }
+  }
+  if (onScreen.empty()) return;
+  // One press, one on-screen action: the first whose button can be pressed now, else the last one shown.
+  const ActionBinding* chosen = nullptr;
+  for (const ActionBinding* a : onScreen) {
+    Button* b = findShownButton(world, a->hudButton);
+    if (b && b->interactable) {
+      chosen = a;
+      break;
+    }
+    if (b) chosen = a;
+  }
+  if (!chosen) chosen = onScreen.front();
+  // One press is one action: a key stands for its HUD button while that is on screen (pressed where a
+  // finger would press it, so the special attack's cover takes it while the attack recharges), and for
+  // the named input button otherwise.
+  if (Button* b = findShownButton(world, chosen->hudButton)) {
+    presses_.emplace_back(&ui::topmostOver(world, *b, pixels_, safeInsetsFor(pixels_)));
+    return;
+  }
+  in.pressButton(chosen->action);
+  record("input " + chosen->action);
 }
 
 // --- the frame's input step ------------------------------------------------------------------
 
 void WindowInput::inputStep(World& world) {
   Input& in = world.input();
+  if (recordedDevice_ != in.device()) {
+    record(std::string("device ") + deviceName(in.device()));
+    recordedDevice_ = in.device();
+  }
 
   // Named buttons and their HUD buttons.
-  for (const InputAction& a : actions_) {
-    InputAction act = a;
-    if (std::string_view(a.button) == "LiftOrThrow") {
-      Button* lift = findShownButton(world, actions::kLift.hudName);
-      bool canLift = lift && lift->interactable;
-      act = canLift || !findShownButton(world, actions::kThrow.hudName) ? actions::kLift : actions::kThrow;
-    }
-    // One press is one action: a key stands for its HUD button while that is on screen (pressed where a
-    // finger would press it, so the special attack's cover takes it while the attack recharges), and for
-    // the named input button otherwise.
-    if (Button* b = act.hudName ? findShownButton(world, act.hudName) : nullptr) {
-      presses_.emplace_back(&ui::topmostOver(world, *b, pixels_, safeInsetsFor(pixels_)));
-      continue;
-    }
-    in.pressButton(act.button);
-    record(std::string("input ") + act.button);
-  }
-  actions_.clear();
+  auto groups = std::move(pressGroups_);
+  pressGroups_.clear();
+  for (const auto& group : groups) deliver(world, group);
   for (const std::string& name : releases_) in.releaseButton(name);
   releases_.clear();
 
@@ -391,7 +424,7 @@ void WindowInput::inputStep(World& world) {
   }
 
   // Axes from every device together.
-  Vec2 axes = combinedAxes();
+  Vec2 axes = combinedAxes(in.bindings());
   in.setAxis("Horizontal", axes.x);
   in.setAxis("Vertical", axes.y);
   if (!lastAxes_ || lastAxes_->x != axes.x) record("axis Horizontal " + formatAxis(axes.x));
@@ -399,7 +432,7 @@ void WindowInput::inputStep(World& world) {
   lastAxes_ = axes;
 
   // Running: Shift or a pad's shoulder or trigger; a touch stick pushed to its rim runs by itself.
-  bool runHeld = shift_ || padRun_;
+  bool runHeld = held(in.bindings(), action::kRun) || padTriggerRun_;
   if (runHeld)
     in.pressButton("Run");
   else if (runHeldSent_)

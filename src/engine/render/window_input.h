@@ -2,9 +2,11 @@
 // Window input: mouse, touch, keyboard and game pads, turned into what the game sees.
 //   - A UI button is pressed when the pointer is released over the button it went down on.
 //   - Dragging inside a Joystick element moves it and the stick of the touch controls above it.
-//   - A key or pad button presses the HUD's matching button while that is shown (where a finger would:
-//     a cover over it takes the press), and otherwise raises the named input button; never both.
-//   - WASD, the arrow keys and the pad's left stick drive the "Horizontal" and "Vertical" axes.
+//   - Keys and pad buttons stand for the actions of the input's table of bindings. A key presses the
+//     action's HUD button while that is shown (where a finger would: a cover over it takes the press),
+//     and otherwise raises the action's named input button; never both.
+//   - The "Move..." keys, the D-pad and the pad's left stick drive the "Horizontal" and "Vertical" axes.
+//   - The device in use follows the last key, pad button or touch; the mouse leaves it as it is.
 // Events are queued as they arrive and delivered in the world's input step, so that a frame sees them
 // at one point in its order. Each delivered frame can be recorded as scenario lines.
 #include <SDL.h>
@@ -20,20 +22,6 @@
 #include "platform/world.h"
 
 namespace rumble {
-
-// What a key or pad button stands for: the named input button and the HUD button it presses.
-struct InputAction {
-  const char* button;   // named input button
-  const char* hudName;  // object name of the HUD button, or null
-};
-namespace actions {
-inline constexpr InputAction kPunch{"Punch", "PunchBtn"};
-inline constexpr InputAction kKick{"Kick", "KickBtn"};
-inline constexpr InputAction kSpecial{"Special", "SpecialBtn"};
-inline constexpr InputAction kLift{"Lift", "LiftBtn"};
-inline constexpr InputAction kThrow{"Throw", "ThrowBtn"};
-inline constexpr InputAction kPause{"Pause", "PauseBtn"};
-}  // namespace actions
 
 // The first shown Button whose object has this name, or null.
 Button* findShownButton(World& world, std::string_view objectName);
@@ -59,9 +47,10 @@ class WindowInput : public System {
   // Presses a button in the next input step (as a release over it would).
   void queuePress(Button& button);
   // Presses the action's HUD button, or raises its named input button, in the next input step.
-  void queueAction(const InputAction& action);
+  void queueAction(const std::string& action);
 
-  // Receives "click PATH", "input NAME" and "axis NAME VALUE" lines as the input step delivers them.
+  // Receives "click PATH", "input NAME", "axis NAME VALUE" and "device NAME" lines as the input step
+  // delivers them.
   std::function<void(const std::string&)> onRecord;
   // Called when a pad comes or goes (for the log and tests).
   int controllerCount() const { return static_cast<int>(controllers_.size()); }
@@ -77,9 +66,14 @@ class WindowInput : public System {
   void pointerMove(std::int64_t id, Vec2 p);
   void pointerUp(World& world, std::int64_t id, Vec2 p);
   void dragStick(Joystick& stick, Vec2 p);
-  void keyChange(SDL_Keycode key, bool down, bool repeat);
-  void padButton(SDL_GameControllerButton b, bool down);
-  Vec2 combinedAxes() const;
+  void keyChange(World& world, SDL_Keycode key, bool down, bool repeat);
+  void padButton(World& world, const char* name, bool down);
+  void use(World& world, InputDevice device) { world.input().setDevice(device); }
+  // The actions one press raised: those without a HUD button all go down; of those with one, only the one
+  // whose button is offered (the pad's Y lifts or throws).
+  void deliver(World& world, const std::vector<std::string>& group);
+  bool held(const Bindings& bindings, std::string_view action) const;
+  Vec2 combinedAxes(const Bindings& bindings) const;
   void record(const std::string& line) {
     if (onRecord) onRecord(line);
   }
@@ -87,11 +81,11 @@ class WindowInput : public System {
   Vec2 pixels_{1280, 720}, units_{1280, 720};
   std::map<std::int64_t, Pointer> pointers_;
   std::vector<Ref<Button>> presses_;
-  std::vector<InputAction> actions_;
+  std::vector<std::vector<std::string>> pressGroups_;
   std::vector<std::string> releases_;
-  // Held directions from keys, the pad's stick, the run modifiers.
-  bool left_ = false, right_ = false, up_ = false, down_ = false;
-  bool shift_ = false, padRun_ = false;
+  // Keys and pad buttons held now, by name (directions and running are read from them).
+  std::vector<std::string> heldKeys_, heldPad_;
+  bool padTriggerRun_ = false;
   Vec2 padStick_{};
   Vec2 touchStick_{};
   bool touchDragging_ = false;
@@ -100,6 +94,7 @@ class WindowInput : public System {
   std::optional<Vec2> lastAxes_;
   bool runHeldSent_ = false;
   std::map<SDL_JoystickID, SDL_GameController*> controllers_;
+  std::optional<InputDevice> recordedDevice_;
 };
 
 // Axis values go through text so a recorded run and its replay hold exactly the same number.

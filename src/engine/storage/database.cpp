@@ -1,5 +1,9 @@
 #include "engine/storage/database.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -11,9 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// How long a statement waits for another connection's write lock before giving up. Kept short: the
-// store is written from the main thread and a long stall would freeze a frame.
-constexpr int kBusyTimeoutMs = 200;
+// How long opening waits for another connection's lock. Opening happens once, before the first frame;
+// after that the store never waits (a write that meets a lock is queued and tried again next frame).
+constexpr int kOpenBusyTimeoutMs = 100;
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS progress("
@@ -27,27 +31,18 @@ constexpr const char* kSchema =
     "  time INTEGER NOT NULL"
     ");";
 
-// Codes that say the file itself is not a usable database (as opposed to a busy lock, a full disk or
-// a read-only folder, where the file is fine and must not be touched).
+// Codes that say the file itself is not a database. Everything else (a refused permission, a read-only
+// folder, a full disk, another program's lock, an I/O error) says nothing against the file, which is
+// then left exactly as it is.
 bool meansBrokenFile(int code) {
   switch (code & 0xff) {
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
-    case SQLITE_CANTOPEN:
     case SQLITE_FORMAT:
-    case SQLITE_ERROR:  // schema that does not fit ours
       return true;
     default:
       return false;
   }
-}
-
-// SQLite's reports can run over many lines; the log wants one short one.
-std::string oneLine(std::string text) {
-  for (auto& c : text)
-    if (c == '\n' || c == '\r') c = ' ';
-  if (text.size() > 160) text = text.substr(0, 157) + "...";
-  return text;
 }
 
 std::string timeStamp() {
@@ -65,7 +60,8 @@ bool moveAside(const std::string& path, std::string* movedTo) {
   std::string base = path + ".corrupt-" + timeStamp();
   std::string target = base;
   std::error_code ec;
-  for (int n = 1; fs::exists(target, ec) && n < 1000; ++n) target = base + "-" + std::to_string(n);
+  for (int n = 1; fs::exists(fs::symlink_status(target, ec)) && n < 1000; ++n)
+    target = base + "-" + std::to_string(n);
   fs::rename(path, target, ec);
   if (ec) return false;
   for (const char* side : {"-wal", "-shm"}) {
@@ -76,14 +72,51 @@ bool moveAside(const std::string& path, std::string* movedTo) {
   return true;
 }
 
-sqlite3* openConnection(const std::string& path, int* code) {
-  sqlite3* db = nullptr;
-  *code = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                          nullptr);
-  return db;
+// A path as a file: URI (for the immutable read below): the characters a URI gives meaning to are escaped.
+std::string fileUri(const std::string& path) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out = "file:";
+  for (unsigned char c : path) {
+    if (c == '%' || c == '?' || c == '#' || c <= 0x20 || c >= 0x7f) {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// SQLite makes the write-ahead log and its index with the database's permissions. Once a read-only
+// database has been read, they stay read-only after the database itself is made writable again, and
+// every write would fail: they follow the database's own permissions.
+void mendSideFiles(const std::string& path) {
+  struct stat main {};
+  if (::stat(path.c_str(), &main) != 0 || ::access(path.c_str(), R_OK | W_OK) != 0) return;
+  for (const char* side : {"-wal", "-shm"}) {
+    const std::string file = path + side;
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(file.c_str(), W_OK) != 0)
+      ::chmod(file.c_str(), main.st_mode & 0666);
+  }
+}
+
+std::string describe(sqlite3* db, int code) {
+  std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+  if (db && sqlite3_system_errno(db) != 0)
+    text += " (" + std::string(std::strerror(sqlite3_system_errno(db))) + ")";
+  return oneLine(text);
 }
 
 }  // namespace
+
+std::string oneLine(std::string text) {
+  for (auto& c : text)
+    if (c == '\n' || c == '\r') c = ' ';
+  if (text.size() > 160) text = text.substr(0, 157) + "...";
+  return text;
+}
 
 std::string progressPath(const std::string& dataDir) {
   return (fs::path(dataDir) / kProgressFile).string();
@@ -130,18 +163,21 @@ Database::~Database() {
 }
 
 std::string Database::lastError() const {
-  return db_ ? sqlite3_errmsg(db_) : "no connection";
+  return db_ ? oneLine(sqlite3_errmsg(db_)) : "no connection";
 }
 
-Database::Setup Database::setUp(std::string* why) {
+void Database::setBusyTimeout(int ms) {
+  sqlite3_busy_timeout(db_, ms);
+}
+
+// Reads only: a file we move aside stays exactly as we found it.
+Database::Setup Database::check(std::string* why) {
   auto fail = [&](int code) {
-    *why = oneLine(sqlite3_errmsg(db_));
+    *why = describe(db_, code);
     return meansBrokenFile(code) ? Setup::Broken : Setup::Failed;
   };
   sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-
-  // Checks first, while nothing has been written: a file we move aside stays exactly as we found it.
+  sqlite3_busy_timeout(db_, kOpenBusyTimeoutMs);
   // The first statement is where a file that is not a database shows itself.
   {
     Statement check(db_, "PRAGMA quick_check(1)");
@@ -165,9 +201,25 @@ Database::Setup Database::setUp(std::string* why) {
     if (rc == SQLITE_DONE) continue;
     if (rc != SQLITE_ROW) return fail(rc);
     Statement s(db_, probe);
-    if (!s) return fail(sqlite3_errcode(db_));
+    if (!s) {
+      if ((sqlite3_errcode(db_) & 0xff) != SQLITE_ERROR) return fail(sqlite3_errcode(db_));
+      *why = "table '" + std::string(table) + "' is not ours (" + lastError() + ")";
+      return Setup::Broken;
+    }
   }
+  return Setup::Ok;
+}
 
+Database::Setup Database::setUpForWriting(std::string* why) {
+  auto fail = [&](int code) {
+    *why = describe(db_, code);
+    return Setup::Failed;
+  };
+  // SQLite opens a file it may not write read-only without a word.
+  if (sqlite3_db_readonly(db_, "main") == 1) {
+    *why = "the file is read-only";
+    return Setup::Failed;
+  }
   {
     Statement mode(db_, "PRAGMA journal_mode=WAL");
     if (!mode) return fail(sqlite3_errcode(db_));
@@ -185,45 +237,90 @@ Database::Setup Database::setUp(std::string* why) {
   return Setup::Ok;
 }
 
-std::unique_ptr<Database> Database::open(const std::string& path) {
+OpenResult Database::open(const std::string& path) {
+  using Access = OpenResult::Access;
+  OpenResult out;
   std::error_code ec;
-  const bool existed = fs::exists(path, ec);
+  const auto status = fs::status(path, ec);
+  const bool existed = fs::exists(status);
+  if (existed && !fs::is_regular_file(status)) {
+    out.access = Access::None;
+    out.why = "it is not a file";
+    return out;
+  }
+
+  auto connect = [&](const std::string& name, int flags, int* code) {
+    sqlite3* raw = nullptr;
+    *code = sqlite3_open_v2(name.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    std::unique_ptr<Database> db(new Database(raw, path));
+    return db;
+  };
+
+  // 1. Read and write, the normal case.
+  if (existed) mendSideFiles(path);
   int code = SQLITE_OK;
-  sqlite3* raw = openConnection(path, &code);
-  std::unique_ptr<Database> db(new Database(raw, path));
   std::string why;
+  auto db = connect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &code);
   Setup result = Setup::Failed;
   if (code == SQLITE_OK) {
-    result = db->setUp(&why);
+    result = db->check(&why);
+    if (result == Setup::Ok) result = db->setUpForWriting(&why);
   } else {
-    why = oneLine(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(code));
-    result = existed && meansBrokenFile(code) ? Setup::Broken : Setup::Failed;
+    why = describe(db->handle(), code);
+    result = meansBrokenFile(code) ? Setup::Broken : Setup::Failed;
   }
-  if (result == Setup::Ok) return db;
+  if (result == Setup::Ok) {
+    out.db = std::move(db);
+    out.access = Access::ReadWrite;
+    return out;
+  }
   db.reset();
 
-  if (result == Setup::Failed || !existed) {
-    logError("progress database " + path + " cannot be used (" + why + "); progress is kept in memory only");
-    return nullptr;
+  if (result == Setup::Broken && existed) {
+    std::string movedTo;
+    if (moveAside(path, &movedTo)) {
+      out.movedTo = movedTo;
+      out.why = why;
+      std::string freshWhy;
+      db = connect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &code);
+      if (code == SQLITE_OK && db->check(&freshWhy) == Setup::Ok &&
+          db->setUpForWriting(&freshWhy) == Setup::Ok) {
+        out.db = std::move(db);
+        out.access = Access::ReadWrite;
+        return out;
+      }
+      out.access = Access::NoFile;
+      out.why = why + "; a fresh one failed too: " + (code != SQLITE_OK ? sqlite3_errstr(code) : freshWhy);
+      return out;
+    }
+    out.access = Access::None;
+    out.why = why + "; it could not be moved aside";
+    return out;
   }
-  std::string movedTo;
-  if (!moveAside(path, &movedTo)) {
-    logError("progress database " + path + " is unreadable (" + why +
-             ") and could not be moved aside; progress is kept in memory only");
-    return nullptr;
+  if (!existed) {
+    // Nothing of the player's is there: whatever we may have created is not worth keeping.
+    std::error_code rmEc;
+    if (fs::exists(path, rmEc) && fs::file_size(path, rmEc) == 0) fs::remove(path, rmEc);
+    out.access = Access::NoFile;
+    out.why = why;
+    return out;
   }
-  raw = openConnection(path, &code);
-  db.reset(new Database(raw, path));
-  std::string freshWhy;
-  if (code != SQLITE_OK || db->setUp(&freshWhy) != Setup::Ok) {
-    logError("progress database " + path + " is unreadable (" + why + "), moved aside to " + movedTo +
-             ", and a fresh one failed too (" + (code != SQLITE_OK ? sqlite3_errstr(code) : freshWhy) +
-             "); progress is kept in memory only");
-    return nullptr;
+
+  // 2. The file is kept as it is; its values may still be read. A read-only folder stops SQLite from
+  // making the write-ahead log's index, which even reading needs; an immutable read does without.
+  out.why = why;
+  for (const std::string& name : {path, fileUri(path) + "?mode=ro&immutable=1"}) {
+    std::string roWhy;
+    db = connect(name, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, &code);
+    if (code == SQLITE_OK && db->check(&roWhy) == Setup::Ok) {
+      out.db = std::move(db);
+      out.access = Access::ReadOnly;
+      return out;
+    }
+    db.reset();
   }
-  logError("progress database " + path + " is unreadable (" + why + "); moved aside to " + movedTo +
-           " and starting fresh");
-  return db;
+  out.access = Access::None;
+  return out;
 }
 
 }  // namespace rumble::storage

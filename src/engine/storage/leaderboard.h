@@ -1,6 +1,6 @@
 #pragma once
 // The leaderboard kept on this machine: every reported score is a row (board, score, time) in the
-// progress database's own "scores" table.
+// progress database's own "scores" table, written through the progress store's one connection.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,22 +10,18 @@
 
 namespace rumble {
 
-namespace storage {
-class Database;
-class Statement;
-}  // namespace storage
+class SqliteStore;
 
 // `signedIn` comes from the settings ("leaderboard_signed_in"); signed out, every report fails.
-std::shared_ptr<Leaderboard> openLocalLeaderboard(const std::string& dataDir, bool signedIn);
+std::shared_ptr<Leaderboard> openLocalLeaderboard(std::shared_ptr<SqliteStore> store, bool signedIn);
 
 class LocalLeaderboard final : public Leaderboard {
  public:
-  LocalLeaderboard(std::unique_ptr<storage::Database> db, bool signedIn);
-  ~LocalLeaderboard() override;
+  LocalLeaderboard(std::shared_ptr<SqliteStore> store, bool signedIn);
 
   bool isSignedIn() const override { return signedIn_; }
-  // Writes at once; `done` runs on the main thread at the start of the next frame, true only once
-  // the row is committed.
+  // Writes at once, without waiting for another program's lock; `done` runs on the main thread at the
+  // start of the next frame, true only once the row is committed.
   void reportScore(std::int64_t score, const std::string& board, std::function<void(bool)> done) override;
 
   struct Entry {
@@ -38,8 +34,7 @@ class LocalLeaderboard final : public Leaderboard {
  private:
   bool insert(std::int64_t score, const std::string& board);
 
-  std::unique_ptr<storage::Database> db_;
-  std::unique_ptr<storage::Statement> insert_;
+  std::shared_ptr<SqliteStore> store_;
   bool signedIn_;
 };
 

@@ -1,8 +1,5 @@
 #include "engine/storage/settings.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -10,10 +7,11 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string_view>
 
+#include "engine/core/files.h"
 #include "platform/log.h"
 
 namespace rumble {
@@ -105,19 +103,6 @@ std::string formatFloat(float f) {
   return ec == std::errc() ? std::string(buf, end) : "1";
 }
 
-bool writeAll(int fd, const std::string& text) {
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string Settings::pathIn(const std::string& dataDir) {
@@ -125,15 +110,21 @@ std::string Settings::pathIn(const std::string& dataDir) {
 }
 
 Settings Settings::load(const std::string& path) {
-  Settings s;
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return s;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    logWarning("settings: cannot read " + path + "; using the defaults");
-    return s;
+  if (!std::filesystem::exists(path, ec)) return {};
+  std::string text, why;
+  // A settings file is a few hundred bytes; one far larger is not ours.
+  if (!files::readCapped(path, kMaxFileBytes, text, &why)) {
+    logWarning("settings: cannot read " + path + " (" + why + "); using the defaults");
+    return {};
   }
+  return parse(text, path);
+}
+
+Settings Settings::parse(const std::string& text, const std::string& path) {
+  Settings s;
   const Settings defaults;
+  std::istringstream in(text);
   std::string raw;
   int lineNo = 0;
   while (std::getline(in, raw)) {
@@ -215,26 +206,10 @@ bool Settings::save(const std::string& path) const {
   put("config_url", configUrl);
   for (auto& [k, v] : otherKeys) put(k.c_str(), v);
 
-  const std::string tmp = path + ".tmp-" + std::to_string(::getpid());
-  auto fail = [&](const std::string& what) {
-    logError("settings: cannot save " + path + " (" + what + ": " + std::strerror(errno) + ")");
-    ::unlink(tmp.c_str());
+  std::string why;
+  if (!files::writeAtomically(path, text, &why)) {
+    logError("settings: cannot save " + path + " (" + why + ")");
     return false;
-  };
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail("create");
-  bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
-  int savedErrno = errno;
-  ::close(fd);
-  errno = savedErrno;
-  if (!ok) return fail("write");
-  if (::rename(tmp.c_str(), path.c_str()) != 0) return fail("rename");
-  // Make the rename itself durable.
-  std::string dir = std::filesystem::path(path).parent_path().string();
-  int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
   }
   return true;
 }

@@ -34,6 +34,9 @@ struct Settings {
   // A missing file gives the defaults quietly. A value that does not parse or is out of range gives that
   // option's default, with one warning line.
   static Settings load(const std::string& path);
+  // The same from text already read (`path` names the file in warnings).
+  static Settings parse(const std::string& text, const std::string& path);
+  static constexpr std::size_t kMaxFileBytes = 64 * 1024;
   // Writes a temporary file beside `path`, flushes it and renames it over, so a crash leaves either the
   // old file or the new one. False, with an error line, when it could not be written.
   bool save(const std::string& path) const;

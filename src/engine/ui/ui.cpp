@@ -4,10 +4,20 @@
 #include <cmath>
 
 #include "platform/camera.h"
+#include "platform/kits.h"
 #include "platform/log.h"
 #include "platform/world.h"
 
 namespace rumble {
+
+Rect safeInsetsFor(Vec2 screen) {
+  if (screen.y <= 0) return {};
+  float aspect = screen.x / screen.y;
+  if (aspect <= 1.9f) return {};
+  // Phones of 19.5:9 and wider keep their corners and cut-out out of the way.
+  float side = std::round(screen.x * 0.035f);
+  return {side, 0, side, std::round(screen.y * 0.02f)};
+}
 
 float Canvas::scaleFor(Vec2 screen) const {
   if (referenceSize.x <= 0 || referenceSize.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
@@ -99,13 +109,22 @@ std::optional<Vec2> worldToScreen(World& world, Vec3 point, Vec2 screen) {
   return Vec2{(x * 0.5f + 0.5f) * screen.x, (0.5f - y * 0.5f) * screen.y};
 }
 
-std::vector<Button*> buttonsAt(World& world, Vec2 point, Vec2 screen, Rect safe) {
+bool onScreen(const GameObject& object) {
+  if (object.world().input().device() == InputDevice::Touch) return true;
+  for (const GameObject* o = &object; o; o = o->parent())
+    if (o->getComponent<TouchControls>()) return false;
+  return true;
+}
+
+namespace {
+std::vector<Button*> hitsAt(World& world, Vec2 point, Vec2 screen, Rect safe, bool drawnOnly) {
   std::vector<std::pair<std::pair<int, std::size_t>, Button*>> hits;
   std::size_t order = 0;
   for (Button* b : world.findObjectsOfType<Button>()) {
     ++order;
     if (!b->shown() || !b->enabled()) continue;
     if (!b->screenRect(screen, safe).contains(point)) continue;
+    if (drawnOnly && !onScreen(b->gameObject())) continue;
     Canvas* c = b->canvas();
     hits.push_back({{c ? c->sortOrder : 0, order}, b});
   }
@@ -114,10 +133,16 @@ std::vector<Button*> buttonsAt(World& world, Vec2 point, Vec2 screen, Rect safe)
   for (auto& h : hits) out.push_back(h.second);
   return out;
 }
+}  // namespace
+
+std::vector<Button*> buttonsAt(World& world, Vec2 point, Vec2 screen, Rect safe) {
+  return hitsAt(world, point, screen, safe, true);
+}
 
 Button& topmostOver(World& world, Button& button, Vec2 screen, Rect safe) {
   const Rect r = button.screenRect(screen, safe);
-  const std::vector<Button*> hits = buttonsAt(world, {r.x + r.w * 0.5f, r.y + r.h * 0.5f}, screen, safe);
+  // Keys reach the touch controls' buttons while those step aside, and their covers with them.
+  const std::vector<Button*> hits = hitsAt(world, {r.x + r.w * 0.5f, r.y + r.h * 0.5f}, screen, safe, false);
   for (auto it = hits.rbegin(); it != hits.rend(); ++it)
     for (GameObject* o = &(*it)->gameObject(); o; o = o->parent())
       if (o == &button.gameObject()) return **it;

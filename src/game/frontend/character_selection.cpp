@@ -28,8 +28,12 @@ void CharacterSelection::update() {
 void CharacterSelection::BuyBtnPressed() {
   // The video is a courtesy: the purchase goes through at once whatever it does.
   if (auto* ads = AdMAnagerRemote::instance()) ads->showRewardedVideo();
-  Services::store().setInt(unlockKey(), 1);
-  GameData::SetRewardCoin(GameData::GetRewardCoin() - price);
+  {
+    // The fighter and its price are one purchase: saved together or not at all.
+    StoreBatch purchase(Services::store());
+    Services::store().setInt(unlockKey(), 1);
+    GameData::SetRewardCoin(GameData::CoinSum(GameData::GetRewardCoin(), -price));
+  }
   setShown(BuyBtn, false);
   setShown(Select, true);
   setShown(PriceText, false);

@@ -12,12 +12,23 @@ void instructions::start() {
   for (EnemyAI* e : world().findObjectsOfType<EnemyAI>()) enemies.emplace_back(e);
 }
 
+void instructions::update() {
+  if (!skipHint) return;
+  skipHint->text =
+      world().input().fillActionTokens(typing > 0 ? "{Submit} to see it all" : "{Submit} to start");
+}
+
 Routine instructions::displayInstructions() {
   co_await wait(0.5f);
-  for (std::size_t i = 0; mainString && i < mainString->size(); ++i) {
+  for (std::size_t i = 0; !done && mainString && i < mainString->size(); ++i) {
     startRoutine(traverse((*mainString)[i]));
     co_await wait(7.0f);
   }
+  // A skip may have opened the level already.
+  if (!done) openLevel();
+}
+
+void instructions::openLevel() {
   if (text && text->gameObject().parent()) text->gameObject().parent()->setActive(false);
   if (gamescreen) gamescreen->setActive(true);
   if (touchControlsUI) touchControlsUI->setActive(true);
@@ -32,6 +43,11 @@ Routine instructions::displayInstructions() {
 }
 
 Routine instructions::traverse(std::string str) {
+  if (done) co_return;
+  str = world().input().fillActionTokens(str);
+  if (!str.empty()) latest = str;
+  const int skipsAtStart = skips;
+  ++typing;
   std::string shown;
   std::size_t index = 0;
   while (index < str.size()) {
@@ -41,8 +57,21 @@ Routine instructions::traverse(std::string str) {
     shown.append(str, index, next - index);
     if (text) text->text = shown;
     co_await wait(0.05f);
+    if (skips != skipsAtStart) co_return;  // finished by a skip, which wrote the whole line
     index = next;
   }
+  --typing;
+}
+
+void instructions::Skip() {
+  if (done) return;
+  if (typing > 0) {
+    ++skips;
+    typing = 0;
+    if (text) text->text = latest;
+    return;
+  }
+  openLevel();
 }
 
 }  // namespace rumble

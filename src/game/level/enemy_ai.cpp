@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/level/health_controller.h"
+#include "game/level/hudscript.h"
 #include "platform/physics.h"
 #include "platform/world.h"
 
@@ -12,6 +13,11 @@ void EnemyAI::start() {
   anim = getComponent<Animator>();
   agent = getComponent<NavAgent>();
   player = world().findWithTag("Player");
+  hud = world().findObjectOfType<Hudscript>();
+}
+
+bool EnemyAI::levelDecided() const {
+  return hud && hud->isLevelEnd;
 }
 
 float EnemyAI::fighterPower() const {
@@ -21,6 +27,11 @@ float EnemyAI::fighterPower() const {
 
 void EnemyAI::update() {
   if (!player) return;
+  if (levelDecided() && !limbsOff) {
+    // A blow already on its way must not land either.
+    All_colliders_disable();
+    limbsOff = true;
+  }
   const Vec3 p = player->position();
   const Vec3 e = gameObject().position();
   const Vec3 d = p - e;
@@ -42,7 +53,8 @@ void EnemyAI::update() {
     }
     return;
   }
-  if (fighterPower() > 0 && isAttacking) {
+  // A decided fighter is left alone, as a beaten one is.
+  if (fighterPower() > 0 && isAttacking && !levelDecided()) {
     isAttacking = false;
     invoke("EnableIsAttacking", 1.0f);
     gameObject().lookAt(p);

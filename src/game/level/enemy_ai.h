@@ -8,6 +8,8 @@
 
 namespace rumble {
 
+class Hudscript;
+
 class EnemyAI : public Component {
   RUMBLE_COMPONENT(EnemyAI)
  public:
@@ -26,11 +28,13 @@ class EnemyAI : public Component {
 
   void bloodsplatter();
 
-  void L_Arm_collider_enable() { setLimb(L_Arm, true); }
+  // The limbs switch on only while the level is undecided: a blow landing on a beaten or timed-out
+  // fighter would change an outcome already on screen.
+  void L_Arm_collider_enable() { setLimb(L_Arm, !levelDecided()); }
   void L_Arm_collider_disable() { setLimb(L_Arm, false); }
-  void R_Arm_collider_enable() { setLimb(R_Arm, true); }
+  void R_Arm_collider_enable() { setLimb(R_Arm, !levelDecided()); }
   void R_Arm_collider_disable() { setLimb(R_Arm, false); }
-  void Leg_collider_enable() { setLimb(Leg, true); }
+  void Leg_collider_enable() { setLimb(Leg, !levelDecided()); }
   void Leg_collider_disable() { setLimb(Leg, false); }
   void All_colliders_disable() {
     setLimb(L_Arm, false);
@@ -56,10 +60,14 @@ class EnemyAI : public Component {
   void EnableIsAttacking() { isAttacking = true; }
   static void setLimb(const Ref<GameObject>& limb, bool on);
   float fighterPower() const;
+  // The level's outcome is decided (won, lost or timed out).
+  bool levelDecided() const;
 
   Ref<GameObject> player;
   Ref<Animator> anim;
   Ref<NavAgent> agent;
+  Ref<Hudscript> hud;
+  bool limbsOff = false;
 };
 
 }  // namespace rumble

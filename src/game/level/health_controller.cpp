@@ -59,8 +59,12 @@ void HealthController::die() {
   if (anim) anim->setBool("isDead", true);
   minimap::removeMarker(gameObject());
   if (auto* brawler = getComponent<EnemyAI>()) {
-    GameData::SetRewardCoin(GameData::GetRewardCoin() + reward);
-    if (hud && hud->rewardText) hud->rewardText->text = std::to_string(GameData::GetRewardCoin());
+    // Once the outcome is decided the wallet stays as the end screen shows it (a car still flying can
+    // land after a time-out or a knock-out).
+    if (!(hud && hud->isLevelEnd)) {
+      GameData::SetRewardCoin(GameData::CoinSum(GameData::GetRewardCoin(), reward));
+      if (hud && hud->rewardText) hud->rewardText->text = std::to_string(GameData::GetRewardCoin());
+    }
     brawler->setEnabled(false);
   }
   if (auto* agent = getComponent<NavAgent>()) agent->stop();

@@ -78,7 +78,11 @@ Routine Hudscript::RunCountdown() {
   if (isLevelEnd) co_return;
   stop(clockTickingSound);
   if (Player)
-    if (auto* health = Player->getComponent<HealthController>()) health->HealthDeduct(100);
+    if (auto* health = Player->getComponent<HealthController>()) {
+      const bool wasAlive = !health->isDead;
+      health->HealthDeduct(100);
+      timeKnockedOut = wasAlive && health->isDead;
+    }
   co_await wait(2.0f);
   TimesUp();
 }
@@ -99,6 +103,11 @@ void Hudscript::UpdateHealthBar(float health) {
 }
 
 void Hudscript::LevelComplete() {
+  // Everything a completed level saves (unlocks, coins) lands together or not at all.
+  StoreBatch completion(Services::store());
+  // The level's prize is banked with the rest, so the coins the complete screen counts are the coins the
+  // wallet got (and the leaderboard below sees them).
+  GameData::SetRewardCoin(GameData::CoinSum(GameData::GetRewardCoin(), levelReward));
   play(completeSound);
   stop(gameplaySound);
   stop(clockTickingSound);
@@ -133,6 +142,9 @@ void Hudscript::TimesUp() {
   DisplayGameplayUI(false);
   showObject(timesUpScreen, true);
   isLevelEnd = true;
+  // Time's up decides the level like a win or a loss: a later defeat must not complete it, nor a later
+  // blow fail it a second time.
+  Constants::levelComplete = true;
 }
 
 void Hudscript::DisplayGameplayUI(bool show) {

@@ -80,6 +80,8 @@ class Hudscript : public Component {
   void OnThrowPressed();
 
   bool paused() const { return isPaused; }
+  // The countdown's time-out blow is what knocked the fighter out (the failed screen says so).
+  bool knockedOutByTheClock() const { return timeKnockedOut; }
   Animator* playerAnimator() const { return playerAnimation.get(); }
   CarLift* lifter() const { return carLift.get(); }
 
@@ -120,6 +122,7 @@ class Hudscript : public Component {
   // to be thrown.
   Ref<GameObject> liftedCar;
   bool carCarried = false;
+  bool timeKnockedOut = false;
 };
 
 }  // namespace rumble

@@ -89,10 +89,10 @@ bool HitReaction::pathClear(Vec3 from, Vec3 step) const {
     if (physics::raycast(world(), from + Vec3{0, h, 0} + dir * 0.42f, dir, len + 0.05f,
                          kLayerDefault | kLayerVehicle))
       return false;
-  // Nor off the edge of the street.
-  if (!physics::raycast(world(), from + step + Vec3{0, 0.45f, 0}, {0, -1, 0}, 1.5f,
-                        kLayerGround | kLayerDefault))
-    return false;
+  // Nor off the edge of the street: there is ground at the feet a little past the step.
+  const auto ground = physics::raycast(world(), from + step + dir * 0.15f + Vec3{0, 0.45f, 0}, {0, -1, 0},
+                                       1.5f, kLayerGround | kLayerDefault);
+  if (!ground || ground->point.y < from.y - 0.02f) return false;
   // A body that walks the navigation mesh stays on it.
   if (auto* agent = getComponent<NavAgent>(); agent && agent->isActiveAndEnabled()) {
     const Vec3 to = from + step;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <sstream>
 #include <string_view>
 
 #include "platform/assets.h"
@@ -156,6 +157,7 @@ LevelDetails::LoadResult readDoc(const std::shared_ptr<AssetDoc>& doc) {
     r.error = doc->errors().front();
     return r;
   }
+  details->file = doc->file();
   r.details = std::move(details);
   return r;
 }
@@ -164,6 +166,26 @@ LevelDetails::LoadResult readDoc(const std::shared_ptr<AssetDoc>& doc) {
 
 std::string LevelDetails::pathFor(int level) {
   return "LevelDetails/lvl" + std::to_string(level);
+}
+
+std::string LevelDetails::pointOutside(float width, float depth) const {
+  // On the ground between the barriers, and neither under it nor above the roofs.
+  auto outside = [&](const Vec3& p) {
+    return !(std::fabs(p.x) <= width / 2 && std::fabs(p.z) <= depth / 2 && p.y >= -1 && p.y <= 30);
+  };
+  auto name = [](const std::string& entry, const Vec3& p) {
+    std::ostringstream s;
+    s << entry << ".position [" << p.x << ", " << p.y << ", " << p.z << "]";
+    return s.str();
+  };
+  if (outside(player.position)) return name("player", player.position);
+  for (std::size_t i = 0; i < enemies.size(); ++i)
+    if (outside(enemies[i].position)) return name("enemies[" + std::to_string(i) + "]", enemies[i].position);
+  for (std::size_t i = 0; i < gangsters.size(); ++i)
+    if (outside(gangsters[i].position))
+      return name("gangsters[" + std::to_string(i) + "]", gangsters[i].position);
+  if (finish && outside(finish->position)) return name("finish", finish->position);
+  return {};
 }
 
 LevelDetails::LoadResult LevelDetails::load(const std::string& path) {

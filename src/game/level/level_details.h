@@ -40,6 +40,11 @@ class LevelDetails {
   bool isEscapelevel = false;
   std::vector<std::string> mainString;
   std::string street;  // the street layout this level is fought in, e.g. "streets/downtown"
+  std::string file;    // the file it was read from, for messages
+
+  // The first spawn point (the fighter's, an opponent's or the finish) that does not stand on a street
+  // of `width` x `depth` metres centred on the origin, named with its entry and position; empty when all do.
+  std::string pointOutside(float width, float depth) const;
 
   // The path of level `n`'s description.
   static std::string pathFor(int level);

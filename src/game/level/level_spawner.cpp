@@ -75,6 +75,11 @@ void LevelSpawner::spawn(const Template& tpl, const LevelPoint& at, float health
   if (auto* h = copy->getComponent<HealthController>()) h->power = health;
 }
 
+void LevelSpawner::refuse(const std::string& error) {
+  logError(error);
+  giveUp(error);
+}
+
 void LevelSpawner::giveUp(const std::string& error) {
   setupError() = error;
   if (world().hasScene("MenuScene")) {

@@ -32,6 +32,9 @@ class LevelSpawner : public Component {
   // Why the last set-up in this process failed (empty after a good one). The runner checks it when there
   // is no menu to fall back to.
   static const std::string& lastSetupError() { return setupError(); }
+  // A level that cannot be played after all (its street does not hold its spawn points): one error line,
+  // and back to the menu as for a faulty file.
+  void refuse(const std::string& error);
 
  private:
   void spawn(const Template& tpl, const LevelPoint& at, float health);

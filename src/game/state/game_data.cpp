@@ -1,5 +1,7 @@
 #include "game/state/game_data.h"
 
+#include <limits>
+
 #include "platform/services.h"
 
 namespace rumble {
@@ -9,6 +11,13 @@ std::int32_t GameData::GetRewardCoin() {
 }
 void GameData::SetRewardCoin(std::int32_t value) {
   Services::store().setInt(TotalReward, value);
+}
+
+std::int32_t GameData::CoinSum(std::int32_t total, std::int32_t amount) {
+  const std::int64_t sum = std::int64_t{total} + amount;
+  if (sum > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+  if (sum < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(sum);
 }
 
 std::int32_t GameData::GetCurrentLevel() {

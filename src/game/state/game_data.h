@@ -14,6 +14,9 @@ class GameData {
 
   static std::int32_t GetRewardCoin();
   static void SetRewardCoin(std::int32_t value);
+  // The coin total plus (or minus) an amount, held at the ends of the 32-bit range instead of wrapping:
+  // a full wallet that wins more stays full.
+  static std::int32_t CoinSum(std::int32_t total, std::int32_t amount);
   static std::int32_t GetCurrentLevel();
   // Kept only up to the last level; a larger value leaves the saved one as it was.
   static void SetCurrentLevel(std::int32_t value);

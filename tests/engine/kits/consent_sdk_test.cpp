@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 
+#include "engine/core/files.h"
 #include "engine/net/http.h"
 #include "engine/net/test_support.h"
 #include "platform/world.h"
@@ -199,7 +200,7 @@ TEST_F(ConsentTest, AnswerIsNotPartOfTheSavedProgress) {
   form->show([](const ConsentSdk::Error*) {});
   sdk->dialog()->Accept();
   std::string kept;
-  ASSERT_TRUE(net::readFile(dir + "/consent.json", kept));
+  ASSERT_TRUE(files::readCapped(dir + "/consent.json", 1 << 20, kept));
   EXPECT_NE(kept.find("accepted"), std::string::npos);
   EXPECT_FALSE(Services::store().hasKey("consent"));
   sdk->resetAnswer();

@@ -1,5 +1,7 @@
 // The mesh is built once per set of surfaces: kept across scene loads, in memory for the process, and on
 // disk.
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -48,7 +50,8 @@ class NavCacheTest : public NavTest {
   void SetUp() override {
     NavTest::SetUp();
     folder = fs::path(::testing::TempDir()) /
-             ("rumble-nav-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+             ("rumble-nav-" + std::to_string(::getpid()) + "-" +
+              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(folder);
   }
   void TearDown() override {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 
+#include "engine/core/files.h"
 #include "engine/net/http.h"
 #include "engine/net/test_support.h"
 
@@ -87,7 +88,7 @@ struct RemoteConfigBadAnswer : RemoteConfigTest, ::testing::WithParamInterface<B
 TEST_P(RemoteConfigBadAnswer, KeepsTheValuesThereWereWithOneWarning) {
   // Values from an earlier run.
   ASSERT_TRUE(
-      net::writeFileAtomically(dir + "/remote_config.json", R"({"CorvoAppID":"old-app","appbool1":true})"));
+      files::writeAtomically(dir + "/remote_config.json", R"({"CorvoAppID":"old-app","appbool1":true})"));
   GetParam().setup(server);
   auto rc = make(server.url("/config"), GetParam().timeoutMs);
   LogCapture log;
@@ -100,7 +101,7 @@ TEST_P(RemoteConfigBadAnswer, KeepsTheValuesThereWereWithOneWarning) {
   EXPECT_EQ(log.count(LogLevel::Warning), 1);
   // The saved copy is untouched too.
   std::string saved;
-  ASSERT_TRUE(net::readFile(dir + "/remote_config.json", saved));
+  ASSERT_TRUE(files::readCapped(dir + "/remote_config.json", 1 << 20, saved));
   EXPECT_NE(saved.find("old-app"), std::string::npos);
 }
 
@@ -163,7 +164,7 @@ TEST_F(RemoteConfigTest, RedirectWithinLoopbackIsFollowed) {
 
 TEST_F(RemoteConfigTest, WrongTypeForAKeyKeepsItsValueWhileTheOthersUpdate) {
   ASSERT_TRUE(
-      net::writeFileAtomically(dir + "/remote_config.json", R"({"storeurl":"https://a","icimage":"x"})"));
+      files::writeAtomically(dir + "/remote_config.json", R"({"storeurl":"https://a","icimage":"x"})"));
   server.route("/config", {200, R"({"storeurl":42,"icimage":"y","appbool1":false,"gone":null})"});
   auto rc = make(server.url("/config"));
   LogCapture log;
@@ -187,12 +188,18 @@ TEST_F(RemoteConfigTest, AKeyMissingFromANewAnswerIsGone) {
   EXPECT_EQ(rc->getString("CorvoBannerID", ""), "b-2");
 }
 
-TEST_F(RemoteConfigTest, BrokenSavedCopyIsIgnoredWithOneWarning) {
-  { std::ofstream(dir + "/remote_config.json") << "{not json"; }
-  LogCapture log;
-  auto rc = make("");
-  EXPECT_EQ(rc->getString("storeurl", "d"), "d");
-  EXPECT_EQ(log.count(LogLevel::Warning), 1);
+TEST_F(RemoteConfigTest, ABrokenOrOversizedSavedCopyIsIgnoredWithOneWarning) {
+  // The saved copy is an answer kept from the network: it gets the network's 64 KiB cap (a 300 MB file
+  // once took 6.7 s and 1.3 GB to start).
+  const std::string padded =
+      R"({"storeurl":"https://store.example/app","pad":")" + std::string(64 * 1024, 'x') + "\"}";
+  for (const std::string& text : {std::string("{not json"), padded}) {
+    { std::ofstream(dir + "/remote_config.json") << text; }
+    LogCapture log;
+    auto rc = make("");
+    EXPECT_EQ(rc->getString("storeurl", "d"), "d");
+    EXPECT_EQ(log.count(LogLevel::Warning), 1);
+  }
 }
 
 TEST_F(RemoteConfigTest, DestroyedWhileAFetchIsInFlightCompletesNothing) {

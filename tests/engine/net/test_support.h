@@ -227,6 +227,23 @@ inline std::string makePng(int w, int h, unsigned char r = 200, unsigned char g 
   return out;
 }
 
+// A w x h JPEG of one colour.
+inline std::string makeJpeg(int w, int h, unsigned char r = 200, unsigned char g = 40, unsigned char b = 40) {
+  std::vector<unsigned char> px(static_cast<std::size_t>(w) * h * 3);
+  for (std::size_t i = 0; i < px.size(); i += 3) {
+    px[i] = r;
+    px[i + 1] = g;
+    px[i + 2] = b;
+  }
+  std::string out;
+  stbi_write_jpg_to_func(
+      [](void* ctx, void* data, int size) {
+        static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size);
+      },
+      &out, w, h, 3, px.data(), 95);
+  return out;
+}
+
 // A fresh, empty folder under the system's temporary folder, removed when the test program ends.
 inline std::string makeTempDir() {
   struct Made {

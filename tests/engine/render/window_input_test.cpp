@@ -27,6 +27,17 @@ class Probe : public Component {
   static void reflect(Reflect<Probe>& r) { r.op("Hit", &Probe::Hit); }
 };
 
+// Every action of the table that went down, frame by frame (running aside).
+class AllDowns : public Component {
+  RUMBLE_COMPONENT(AllDowns)
+ public:
+  std::vector<std::string> downs;
+  void update() override {
+    for (const ActionBinding& a : world().input().bindings().actions)
+      if (world().input().getButtonDown(a.action) && a.action != "Run") downs.push_back(a.action);
+  }
+};
+
 class WindowInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -351,7 +362,119 @@ TEST_F(WindowInputTest, RecordsDeliveredInputAsScriptLines) {
   send(key(SDLK_j, true));
   frame();
   frame();  // nothing new: nothing recorded
-  EXPECT_EQ(lines, (std::vector<std::string>{"input Punch", "click HUD/A", "axis Horizontal 1.000"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"device keyboard", "input UiRight", "input Punch", "click HUD/A",
+                                             "axis Horizontal 1.000"}));
+}
+
+// The device in use follows the last key, pad button or touch; the mouse leaves it alone.
+TEST_F(WindowInputTest, TheDeviceInUseFollowsThePlayer) {
+  auto padButton = [&](SDL_GameControllerButton btn, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.button = static_cast<Uint8>(btn);
+    send(e);
+  };
+  EXPECT_EQ(world.input().device(), InputDevice::Touch);
+  send(key(SDLK_k, true));
+  send(key(SDLK_k, false));
+  frame();
+  EXPECT_EQ(world.input().device(), InputDevice::Keyboard);
+  send(mouse(SDL_MOUSEBUTTONDOWN, 640, 360));
+  send(mouse(SDL_MOUSEBUTTONUP, 640, 360));
+  frame();
+  EXPECT_EQ(world.input().device(), InputDevice::Keyboard) << "the mouse changes nothing";
+  padButton(SDL_CONTROLLER_BUTTON_B, true);
+  padButton(SDL_CONTROLLER_BUTTON_B, false);
+  frame();
+  EXPECT_EQ(world.input().device(), InputDevice::Pad);
+  send(finger(SDL_FINGERDOWN, 640, 360));
+  send(finger(SDL_FINGERUP, 640, 360));
+  frame();
+  EXPECT_EQ(world.input().device(), InputDevice::Touch);
+}
+
+// While a keyboard or pad is in use the touch controls cannot be touched, but their buttons still take the
+// keys; a touch brings them back.
+TEST_F(WindowInputTest, TheTouchControlsStepAsideForKeysAndPads) {
+  GameObject& punch = world.createObject("PunchBtn", world.find("HUD/TouchControls"));
+  auto& punchBtn = punch.addComponent<Button>();
+  punchBtn.layout = UiLayout::at({1, 1}, {300, 300}, {}, {1, 1});  // bottom right, 200 x 200 pixels
+  punchBtn.bind(*probe, "Hit", "PunchBtn");
+  auto padButton = [&](SDL_GameControllerButton btn, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.button = static_cast<Uint8>(btn);
+    send(e);
+  };
+  EXPECT_EQ(world.input().device(), InputDevice::Touch);
+
+  send(key(SDLK_k, true));
+  send(key(SDLK_k, false));
+  frame();
+  EXPECT_EQ(world.input().device(), InputDevice::Keyboard);
+  // The hidden controls are not under the pointer (a click there is a click on the street), and the hidden
+  // stick cannot be dragged; J still presses the punch button.
+  EXPECT_TRUE(ui::buttonsAt(world, {1180, 620}, {1280, 720}).empty());
+  send(mouse(SDL_MOUSEBUTTONDOWN, 100, 620));
+  send(mouse(SDL_MOUSEMOTION, 150, 620));
+  frame();
+  EXPECT_EQ(world.input().device(), InputDevice::Keyboard) << "the mouse changes nothing";
+  EXPECT_FALSE(stick->dragging);
+  send(mouse(SDL_MOUSEBUTTONUP, 150, 620));
+  frame();
+  probe->presses.clear();
+  send(key(SDLK_j, true));
+  frame();
+  EXPECT_EQ(probe->presses, std::vector<std::string>{"PunchBtn"});
+  send(key(SDLK_j, false));
+
+  padButton(SDL_CONTROLLER_BUTTON_B, true);
+  padButton(SDL_CONTROLLER_BUTTON_B, false);
+  frame();
+  EXPECT_EQ(world.input().device(), InputDevice::Pad);
+
+  // A touch brings the controls back and presses what it lands on.
+  probe->presses.clear();
+  send(finger(SDL_FINGERDOWN, 1180, 620));
+  send(finger(SDL_FINGERUP, 1180, 620));
+  frame();
+  EXPECT_EQ(world.input().device(), InputDevice::Touch);
+  EXPECT_EQ(probe->presses, std::vector<std::string>{"PunchBtn"});
+}
+
+// One key or pad button may stand for several actions: a level's and a menu's.
+TEST_F(WindowInputTest, SharedKeysRaiseEveryActionTheyStandFor) {
+  struct Case {
+    const char* name;
+    std::vector<SDL_Keycode> keys;  // pressed in order, released in reverse
+    std::vector<std::string> want;
+  } cases[] = {
+      {"Escape pauses and goes back", {SDLK_ESCAPE}, {"Pause", "Cancel"}},
+      {"Enter presses", {SDLK_RETURN}, {"Submit"}},
+      {"the arrows move and move the focus", {SDLK_UP}, {"UiUp"}},
+      {"Tab moves the focus on", {SDLK_TAB}, {"UiNext"}},
+      {"Shift+Tab moves it back", {SDLK_LSHIFT, SDLK_TAB}, {"UiPrevious"}},
+  };
+  auto& all = world.createObject("AllDowns").addComponent<AllDowns>();
+  for (const Case& c : cases) {
+    all.downs.clear();
+    for (SDL_Keycode k : c.keys) send(key(k, true));
+    frame();
+    for (auto it = c.keys.rbegin(); it != c.keys.rend(); ++it) send(key(*it, false));
+    frame();
+    EXPECT_EQ(all.downs, c.want) << c.name;
+  }
+  // The same press twice in a row goes down twice: releases let go of the shifted meaning too.
+  for (int i = 0; i < 2; ++i) {
+    send(key(SDLK_LSHIFT, true));
+    send(key(SDLK_TAB, true));
+    frame();
+    EXPECT_TRUE(world.input().getButton("UiPrevious"));
+    send(key(SDLK_LSHIFT, false));
+    send(key(SDLK_TAB, false));
+    frame();
+    EXPECT_FALSE(world.input().getButton("UiPrevious")) << "press " << i;
+  }
 }
 
 }  // namespace

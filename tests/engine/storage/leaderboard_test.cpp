@@ -36,9 +36,9 @@ class LocalLeaderboardTest : public ::testing::Test {
 };
 
 TEST_F(LocalLeaderboardTest, ScoreIsWrittenAndReportedOnTheMainThreadLater) {
-  auto store = openProgressStore(dir.str());  // both share the one database, as in the game
+  auto store = openProgressStore(dir.str());  // both share the one connection, as in the game
   store->setInt("TotalReward", 480);
-  auto board = openLocalLeaderboard(dir.str(), true);
+  auto board = openLocalLeaderboard(store, true);
   ASSERT_TRUE(board->isSignedIn());
 
   Outcome first, second, other;
@@ -55,7 +55,9 @@ TEST_F(LocalLeaderboardTest, ScoreIsWrittenAndReportedOnTheMainThreadLater) {
 
   // Reopened, the board still holds them, best first, each board on its own.
   board.reset();
-  auto reopened = openLocalLeaderboard(dir.str(), true);
+  store.reset();
+  store = openProgressStore(dir.str());
+  auto reopened = openLocalLeaderboard(store, true);
   auto top = static_cast<LocalLeaderboard&>(*reopened).top("0", 10);
   ASSERT_EQ(top.size(), 2u);
   EXPECT_EQ(top[0].score, 950);
@@ -65,7 +67,7 @@ TEST_F(LocalLeaderboardTest, ScoreIsWrittenAndReportedOnTheMainThreadLater) {
   EXPECT_EQ(static_cast<LocalLeaderboard&>(*reopened).top("weekly", 10).size(), 1u);
   // The scores are not saved progress: the key-value table is untouched.
   EXPECT_FALSE(store->hasKey("0"));
-  EXPECT_EQ(openProgressStore(dir.str())->getInt("TotalReward", 0), 480);
+  EXPECT_EQ(store->getInt("TotalReward", 0), 480);
 }
 
 struct FailureCase {
@@ -92,7 +94,8 @@ TEST_P(LocalLeaderboardFailure, ReportsFailureAndWritesNothing) {
     std::ofstream(dir.file("file")) << "x";
     dataDir = dir.file("file") + "/sub";
   }
-  auto board = openLocalLeaderboard(dataDir, c.signedIn);
+  auto store = openProgressStore(dataDir);
+  auto board = openLocalLeaderboard(store, c.signedIn);
   EXPECT_EQ(board->isSignedIn(), c.signedIn);
 
   sqlite3* other = nullptr;
@@ -119,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LocalLeaderboardFailure,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LocalLeaderboardTest, EmptyCallbackIsAllowed) {
-  auto board = openLocalLeaderboard(dir.str(), true);
+  auto store = openProgressStore(dir.str());
+  auto board = openLocalLeaderboard(store, true);
   board->reportScore(1, "0", {});
   Services::runPosted();
   EXPECT_EQ(static_cast<LocalLeaderboard&>(*board).top("0", 1).size(), 1u);

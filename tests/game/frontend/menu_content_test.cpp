@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/scenes.h"
+#include "engine/ui/navigator.h"
 #include "frontend_fixture.h"
 #include "game/frontend/character_selection.h"
 #include "game/frontend/level_selection.h"
@@ -83,6 +84,45 @@ TEST_F(MenuContent, NoTwoButtonsOfAPageOverlapOnAnyScreenShape) {
   ASSERT_TRUE(click("MenuCanvas/MissionSelection/Mission1"));
   run(0.1);
   check("levels");
+}
+
+// The whole way into a level by keys or a pad alone, and the ways back out.
+TEST_F(MenuContent, KeysAndPadsDriveTheMenuFromPlayToALevel) {
+  UiNavigator& nav = installNavigator(*world);
+  openMenu();
+  auto focus = [&] { return nav.focus() ? nav.focus()->gameObject().path() : std::string("(none)"); };
+  // A key, and a frame for the focus to find the screen it opened.
+  auto key = [&](const char* action) {
+    world->input().tapButton(action);
+    frames(2);
+  };
+  EXPECT_EQ(focus(), "MenuCanvas/PlayBtn");
+  key("Cancel");
+  EXPECT_TRUE(shown("MenuCanvas/ExitScreen")) << "Escape on the main panel asks to leave";
+  EXPECT_EQ(focus(), "MenuCanvas/ExitScreen/Dialog/NoBtn") << "staying is the safe answer";
+  key("Cancel");
+  EXPECT_FALSE(shown("MenuCanvas/ExitScreen"));
+  EXPECT_EQ(app->quits, 0);
+
+  key("Submit");
+  EXPECT_TRUE(shown("MenuCanvas/PlayerSelection"));
+  EXPECT_EQ(focus(), "MenuCanvas/PlayerSelection/Carousel/1/Select");
+  key("Cancel");
+  EXPECT_TRUE(shown("MenuCanvas/PlayBtn")) << "back to the main panel";
+  run(2.1);  // the loading overlay of the back press goes
+  key("Submit");
+  key("Submit");
+  EXPECT_TRUE(shown("MenuCanvas/MissionSelection"));
+  EXPECT_EQ(focus(), "MenuCanvas/MissionSelection/Mission1");
+  key("UiRight");
+  EXPECT_EQ(focus(), "MenuCanvas/MissionSelection/Mission1") << "locked missions are passed over";
+  key("Submit");
+  EXPECT_TRUE(shown("MenuCanvas/LevelSelection/Page1"));
+  EXPECT_EQ(focus(), "MenuCanvas/LevelSelection/Page1/Row/Level1");
+  key("Submit");
+  frames(1);
+  EXPECT_EQ(world->sceneName(), "LoadingScene");
+  EXPECT_EQ(Constants::selectedLevel, 1);
 }
 
 TEST_F(MenuContent, EveryButtonIsBoundToAnOperationThatExists) {

@@ -33,6 +33,15 @@ TEST_F(Health, AHitClosesTheGateForOneSecondOfGameTime) {
   EXPECT_FALSE(h.isHit);
 }
 
+TEST_F(Health, AFullWalletStaysFullWhenAnOpponentPays) {
+  // A saved 2147483647 plus a defeat once wrapped round to -2147483629.
+  store->setInt("TotalReward", 2147483647);
+  writeLevel(1, levelJson(2));
+  load();
+  defeat(opponents()[0]);
+  EXPECT_EQ(GameData::GetRewardCoin(), 2147483647);
+}
+
 struct DeathCase {
   float power, amount, expect;
   bool dies;

@@ -103,5 +103,55 @@ TEST_F(Instructions, TypingNeverSplitsACharacter) {
   EXPECT_EQ(shownTexts, (std::vector<std::string>{"", "C", "Ca", "Caf", "Café", "Café!"}));
 }
 
+// A press while a line is typed finishes it; a press after that opens the level as its natural end would.
+TEST_F(Instructions, PressesHurryTheBriefing) {
+  struct Case {
+    const char* name;
+    std::vector<double> presses;  // seconds after the scene's start
+    double opensAt;
+    std::vector<std::pair<double, std::string>> texts;  // what the panel reads at those times
+  } cases[] = {
+      {"no press", {}, 14.5, {{0.57, "Fi"}, {7.52, "T"}}},
+      {"one press finishes the line", {0.6}, 14.5, {{0.62, "Fight now"}, {7.0, "Fight now"}, {7.52, "T"}}},
+      {"a second press opens the level", {0.6, 1.0}, 1.0, {{0.8, "Fight now"}}},
+      {"a press before the first line opens it", {0.2}, 0.2, {{0.6, ""}}},
+      {"the second line is finished as well", {7.6, 8.0}, 8.0, {{7.7, "Two of them"}}},
+  };
+  for (const Case& c : cases) {
+    writeLevel(1, levelJson(2, 30, 100, 0, R"(["Fight now", "Two of them"])"));
+    Constants::selectedLevel = 1;
+    ASSERT_TRUE(world.loadSceneNow("GamePlay"));
+    const double start = world.clock().time();
+    std::size_t next = 0, nextText = 0;
+    double opened = -1;
+    for (int i = 0; i < 16 * 60; ++i) {
+      world.frame(kFrame);
+      const double t = world.clock().time() - start - kStart;
+      if (next < c.presses.size() && t >= c.presses[next] - 1e-9) {
+        ins->Skip();
+        ++next;
+      }
+      if (nextText < c.texts.size() && t >= c.texts[nextText].first - 1e-9) {
+        EXPECT_EQ(ins->text->text, c.texts[nextText].second) << c.name << " at " << t;
+        ++nextText;
+      }
+      if (opened < 0 && open()) opened = t;
+    }
+    EXPECT_NEAR(opened, c.opensAt, 1e-6) << c.name;
+    EXPECT_TRUE(ins->finished()) << c.name;
+    for (auto* o : opponents()) EXPECT_TRUE(o->getComponent<EnemyAI>()->enabled()) << c.name;
+  }
+}
+
+TEST_F(Instructions, LevelTextsNameTheControlsOfTheDeviceInUse) {
+  for (auto [device, want] : {std::pair{InputDevice::Keyboard, "Press J to punch."},
+                              std::pair{InputDevice::Pad, "Press A to punch."},
+                              std::pair{InputDevice::Touch, "Tap PUNCH to punch."}}) {
+    world.input().setDevice(device);
+    play(R"(["{Punch} to punch."])", 2);
+    EXPECT_EQ(frames.back().text, want) << deviceName(device);
+  }
+}
+
 }  // namespace
 }  // namespace rumble::testing

@@ -201,7 +201,7 @@ TEST_F(MatchFlow, PausingHoldsTheCountdownAndResumingGoesOn) {
   EXPECT_EQ(sounds_["click"]->playCount(), 2);
 }
 
-TEST_F(MatchFlow, EachDefeatPaysItsRewardAtOnceAndThePrizeOnlyCountsInTheLevel) {
+TEST_F(MatchFlow, EachDefeatPaysItsRewardAtOnceAndThePrizeIsBankedAtTheEnd) {
   store->setInt("TotalReward", 300);
   writeLevel(1, levelJson(2, 30, 60, 75));
   load();
@@ -217,7 +217,7 @@ TEST_F(MatchFlow, EachDefeatPaysItsRewardAtOnceAndThePrizeOnlyCountsInTheLevel) 
   defeat(all[1]);
   run(3.5);
   EXPECT_EQ(hud->reward, 20 + 20 + 75);
-  EXPECT_EQ(GameData::GetRewardCoin(), 340) << "the level prize is never saved";
+  EXPECT_EQ(GameData::GetRewardCoin(), 415) << "the level prize is banked when the level completes";
   hud->UpdateScore();
   EXPECT_EQ(hud->rewardText->text, "115");
   EXPECT_EQ(sounds_["reward"]->playCount(), 1);
@@ -281,7 +281,8 @@ TEST_F(MatchFlow, TheLeaderboardGetsTheSavedTotalOnlyWhenSignedIn) {
   hud->postScore(7);
   runFrames(1);
   ASSERT_EQ(board->posts.size(), 2u);
-  EXPECT_EQ(board->posts[0], (std::pair<std::int64_t, std::string>{640, "0"}));
+  EXPECT_EQ(board->posts[0], (std::pair<std::int64_t, std::string>{640 + 50, "0"}))
+      << "with the level's prize";
   EXPECT_EQ(log.count("I Score post Success"), 1);
   EXPECT_EQ(log.count("I Score post Failed"), 1);
 }

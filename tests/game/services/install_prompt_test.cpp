@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "content/scenes.h"
+#include "engine/core/files.h"
 #include "engine/net/http.h"
 #include "engine/net/remote_config.h"
 #include "engine/net/test_support.h"
@@ -130,8 +131,8 @@ TEST_F(InstallPromptTest, ChangedStoreUrlTakesEffectAtTheNextCreation) {
   o.endpoint = server.url("/config");
   o.dataDir = nettest::makeTempDir();
   // What the last run was told.
-  ASSERT_TRUE(net::writeFileAtomically(o.dataDir + "/remote_config.json",
-                                       R"({"storeurl":"https://store.example/old"})"));
+  ASSERT_TRUE(files::writeAtomically(o.dataDir + "/remote_config.json",
+                                     R"({"storeurl":"https://store.example/old"})"));
   auto rc = std::make_shared<HttpRemoteConfig>(o);
   Services::setRemoteConfig(rc);
   server.route("/config", {200, R"({"storeurl":"https://store.example/new"})"});

@@ -55,5 +55,22 @@ TEST_F(GameDataTest, SettersKeepTheUpperBoundsAndNoLowerOne) {
   EXPECT_STREQ(GameData::currentMission, "currentMission");
 }
 
+TEST_F(GameDataTest, CoinSumsHoldAtTheEndsOfTheRangeInsteadOfWrapping) {
+  struct Case {
+    std::int32_t total, amount, expect;
+  };
+  const Case cases[] = {
+      {100, 20, 120},
+      {300, -300, 0},
+      {-40, 10, -30},
+      {2147483647, 20, 2147483647},
+      {2147483600, 100, 2147483647},
+      {-2147483647 - 1, -1, -2147483647 - 1},
+      {-2147483600, -300, -2147483647 - 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GameData::CoinSum(c.total, c.amount), c.expect) << c.total << " + " << c.amount;
+}
+
 }  // namespace
 }  // namespace rumble

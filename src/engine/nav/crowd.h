@@ -1,0 +1,134 @@
+#pragma once
+// Our crowd: Detour's agent model (path corridor, local boundary, sampled obstacle avoidance, separation,
+// collision resolution), with its per-agent phases spread over a job pool.
+//
+// Each phase reads what the phase before it left and writes only the agent it works on, so the result is
+// the same, bit for bit, whatever the number of workers. Paths are planned in full as they are asked for
+// (each worker has its own mesh query), rather than queued over later frames.
+#include <DetourCrowd.h>
+#include <DetourLocalBoundary.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+#include <DetourObstacleAvoidance.h>
+#include <DetourPathCorridor.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/job_pool.h"
+
+namespace rumble {
+
+struct CrowdNeighbour {
+  int idx;
+  float dist;  // squared, on the ground plane
+};
+
+struct CrowdAgent {
+  static constexpr int kMaxNeighbours = 6;
+  static constexpr int kMaxCorners = 4;
+
+  bool active = false;
+  bool walking = false;  // on the mesh; false when no polygon could be found for it
+  bool partial = false;  // the path ends short of the target
+  dtPathCorridor corridor;
+  dtLocalBoundary boundary;
+  float topologyOptTime = 0;
+  float targetReplanTime = 0;
+  CrowdNeighbour neis[kMaxNeighbours];
+  int nneis = 0;
+  float desiredSpeed = 0;
+  float npos[3]{};
+  float disp[3]{};
+  float dvel[3]{};
+  float nvel[3]{};
+  float vel[3]{};
+  dtCrowdAgentParams params{};
+  float cornerVerts[kMaxCorners * 3]{};
+  unsigned char cornerFlags[kMaxCorners]{};
+  dtPolyRef cornerPolys[kMaxCorners]{};
+  int ncorners = 0;
+  unsigned char targetState = DT_CROWDAGENT_TARGET_NONE;
+  dtPolyRef targetRef = 0;
+  float targetPos[3]{};
+  bool targetReplan = false;
+  std::uint64_t requestOrder = 0;  // plans beyond a frame's budget go first come, first served
+};
+
+class Crowd {
+ public:
+  // Plans are made as they are asked for, up to this many a frame; the rest wait for the next one.
+  static constexpr int kPlansPerFrame = 256;
+
+  Crowd(const dtNavMesh* mesh, JobPool& pool);
+  ~Crowd();
+  Crowd(const Crowd&) = delete;
+  Crowd& operator=(const Crowd&) = delete;
+  bool ok() const { return ok_; }
+
+  // Returns the agent's index, or -1 when the position is not near the mesh.
+  int addAgent(const float* pos, const dtCrowdAgentParams& params);
+  void removeAgent(int idx);
+  void updateAgentParameters(int idx, const dtCrowdAgentParams& params);
+  void requestMoveTarget(int idx, dtPolyRef ref, const float* pos);
+  void requestMoveVelocity(int idx, const float* vel);
+  void resetMoveTarget(int idx);
+
+  CrowdAgent* editableAgent(int idx);
+  const CrowdAgent* agent(int idx) const;
+  int agentCount() const { return static_cast<int>(agents_.size()); }
+
+  void setObstacleAvoidanceParams(const dtObstacleAvoidanceParams& params) { avoidance_ = params; }
+  const dtObstacleAvoidanceParams& obstacleAvoidanceParams() const { return avoidance_; }
+  const dtQueryFilter& filter() const { return filter_; }
+  // For the calling thread between updates (destination slides, nearest points).
+  dtNavMeshQuery* query() { return workers_.empty() ? nullptr : workers_[0].query; }
+
+  void update(float dt);
+
+ private:
+  struct Worker {
+    dtNavMeshQuery* query = nullptr;
+    dtObstacleAvoidanceQuery* avoid = nullptr;
+    std::vector<dtPolyRef> path;
+  };
+
+  void ensureWorkers();
+  void checkPathValidity(CrowdAgent& ag, float dt);
+  void plan(CrowdAgent& ag, Worker& w);
+  void senseAndSteer(int i, Worker& w);
+  void planVelocity(int i, Worker& w, float dt);
+  void resolveCollisions(int i, const std::vector<float>& from, std::vector<float>& to) const;
+  void optimizeTopology(float dt);
+  void buildGrid();
+  void findNeighbours(int i);
+  template <class F>
+  void forActive(F&& f);
+
+  const dtNavMesh* mesh_;
+  JobPool& pool_;
+  bool ok_ = false;
+  dtQueryFilter filter_;
+  dtObstacleAvoidanceParams avoidance_{};
+  std::vector<Worker> workers_;
+  std::vector<std::unique_ptr<CrowdAgent>> agents_;
+  std::vector<int> free_;
+  std::vector<int> active_;  // indices of active agents, in index order
+  std::vector<int> planning_;
+  std::uint64_t nextRequest_ = 0;
+
+  // Proximity grid: agents sorted by cell, rebuilt every update over the box the agents span.
+  float cell_ = 1.2f;
+  float gridMin_[2]{};
+  int gridW_ = 0, gridH_ = 0;
+  std::vector<int> cellStart_;  // gridW_ * gridH_ + 1 offsets into cellItems_
+  struct GridItem {
+    float x, y, z, halfHeight;
+    int idx;
+  };
+  std::vector<GridItem> cellItems_;  // packed copies, so a query reads no agent
+  std::vector<float> pos0_, pos1_;   // positions between the collision passes
+};
+
+}  // namespace rumble
