@@ -8,6 +8,7 @@
 #include "game/level/control_hints.h"
 #include "game/level/end_screen_texts.h"
 #include "game/level/impact.h"
+#include "game/level/lift_prompt.h"
 #include "platform/audio.h"
 #include "platform/input.h"
 
@@ -214,6 +215,15 @@ HudParts buildHud(World& world) {
   if (hud.type().findOp("OnLiftingPressed")) bind(lift, hud, "OnLiftingPressed");
   if (hud.type().findOp("OnThrowPressed")) bind(toss, hud, "OnThrowPressed");
   hud.LiftBtn = &lift;
+  // Over the car in reach, the key or button that lifts it.
+  {
+    GameObject& pin = makePanel(gameplay, "LiftPrompt", UiLayout::at({0.5f, 0.5f}, {250, 70}), kPanel, 35);
+    pin.getComponent<Image>()->outline = kGo;
+    auto& anchor = pin.addComponent<WorldAnchor>();
+    auto& prompt = canvas.addComponent<LiftPrompt>();
+    prompt.prompt = &anchor;
+    prompt.label = makeText(pin, "Label", "LIFT", UiLayout::fill(), 34, kText).getComponent<Text>();
+  }
   hud.ThrowBtn = &toss;
   lift.setActive(false);
   toss.setActive(false);
