@@ -154,6 +154,11 @@ void shutDownServices() {
 int runApp(int argc, char** argv) {
   AppOptions options;
   if (auto code = parseArgs(argc, argv, options)) return *code;
+#ifdef __EMSCRIPTEN__
+  // A page has its canvas and nothing else: scenarios and the bot drive it there. The run goes on in the
+  // browser's frames after this returns, and its services with it.
+  return runWindowed(options);
+#endif
   // Whichever way the run ends, its services go before main returns: the registry itself is only
   // destroyed after main, when libcurl's and OpenSSL's own clean-up may already have run.
   struct Down {

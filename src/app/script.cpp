@@ -111,43 +111,54 @@ bool Script::load(const std::string& path, Script& out, std::string* error) {
 }
 
 int ScriptRunner::run(const std::function<bool()>& step) {
-  // Commands between two runs of frames are carried out together at the start of the next frame, after
-  // its clock has moved on and before its input step: that is where a window's events land, so a
-  // recorded session replays to the same log. A failure among them ends the run after that frame.
-  int exitCode = 0;
-  bool stop = false;
-  std::vector<const ScriptLine*> batch;
-  auto execBatch = [&](const std::vector<const ScriptLine*>& lines) {
-    for (const ScriptLine* l : lines)
-      if (!stop && !exec(*l, step, exitCode)) stop = true;
-  };
-  for (const ScriptLine& line : script_.lines) {
-    const std::string& c = line.command;
-    if (c == "quit") break;
+  while (advance(step)) {
+  }
+  return exitCode_;
+}
+
+// Commands between two runs of frames are carried out together at the start of the next frame, after its
+// clock has moved on and before its input step: that is where a window's events land, so a recorded
+// session replays to the same log. A failure among them ends the run after that frame.
+bool ScriptRunner::advance(const std::function<bool()>& step) {
+  if (done_) return false;
+  while (framesLeft_ == 0) {
+    const ScriptLine* line = next_ < script_.lines.size() ? &script_.lines[next_] : nullptr;
+    if (!line || line->command == "quit") {
+      // What is left after the last frames (or before quit) runs at once, between frames.
+      Services::runPosted();
+      if (!stop_) execBatch(batch_, step);
+      done_ = true;
+      return false;
+    }
+    ++next_;
+    const std::string& c = line->command;
     if (c != "wait" && c != "frames") {
-      batch.push_back(&line);
+      batch_.push_back(line);
       continue;
     }
-    if (!batch.empty()) {
-      auto lines = std::move(batch);
-      batch.clear();
-      Services::post([&execBatch, lines] { execBatch(lines); });
+    if (!batch_.empty()) {
+      std::vector<const ScriptLine*> lines = std::move(batch_);
+      batch_.clear();
+      Services::post([this, lines, step] { execBatch(lines, step); });
     }
-    double amount = std::strtod(line.args[0].c_str(), nullptr);
+    double amount = std::strtod(line->args[0].c_str(), nullptr);
     // Bounded by the parse, but a tiny frame duration could still ask for more frames than a counter holds.
     const double frames = std::min(c == "wait" ? amount / dt_ : amount, 1e15);
-    long long n = std::llround(frames);
+    framesLeft_ = std::llround(frames);
     // A wait of no frames still gives its commands a frame to land in.
-    if (n == 0 && Services::hasPosted()) n = 1;
-    for (long long i = 0; i < n; ++i) {
-      if (!step()) return exitCode;
-      if (stop) return exitCode;
-    }
+    if (framesLeft_ == 0 && Services::hasPosted()) framesLeft_ = 1;
   }
-  // What is left after the last frames (or before quit) runs at once, between frames.
-  Services::runPosted();
-  if (!stop) execBatch(batch);
-  return exitCode;
+  --framesLeft_;
+  if (!step() || stop_) {
+    done_ = true;
+    return false;
+  }
+  return true;
+}
+
+void ScriptRunner::execBatch(const std::vector<const ScriptLine*>& lines, const std::function<bool()>& step) {
+  for (const ScriptLine* l : lines)
+    if (!stop_ && !exec(*l, step, exitCode_)) stop_ = true;
 }
 
 bool ScriptRunner::exec(const ScriptLine& line, const std::function<bool()>& step, int& exitCode) {

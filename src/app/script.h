@@ -59,6 +59,10 @@ class ScriptRunner {
   ScriptRunner(World& world, const Script& script, double dt) : world_(world), script_(script), dt_(dt) {}
   // Runs the script; `step` runs one frame and returns false when the run must stop. Returns the exit code.
   int run(const std::function<bool()>& step);
+  // The same a frame at a time, for a loop the program does not own (a browser's animation frames): runs
+  // the script up to and including its next frame. False once the run is over; exitCode() then holds.
+  bool advance(const std::function<bool()>& step);
+  int exitCode() const { return exitCode_; }
 
   std::function<void()> onState;
   std::function<void(const std::string&)> onPrint;
@@ -70,9 +74,16 @@ class ScriptRunner {
 
  private:
   bool exec(const ScriptLine& line, const std::function<bool()>& step, int& exitCode);
+  void execBatch(const std::vector<const ScriptLine*>& lines, const std::function<bool()>& step);
   World& world_;
   const Script& script_;
   double dt_;
+  std::size_t next_ = 0;                  // the next line to read
+  long long framesLeft_ = 0;              // of the wait in progress
+  std::vector<const ScriptLine*> batch_;  // commands waiting for the next run of frames
+  bool stop_ = false;
+  bool done_ = false;
+  int exitCode_ = 0;
 };
 
 }  // namespace rumble

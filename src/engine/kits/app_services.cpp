@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 
+#include "engine/kits/browser_tab.h"
 #include "engine/net/picture.h"
 #include "platform/log.h"
 
@@ -80,6 +81,9 @@ bool DesktopAppServices::openLink(const std::string& url) {
     logWarning("not opening link '" + url + "': " + why);
     return false;
   }
+#ifdef __EMSCRIPTEN__
+  return openInNewTab(url);  // in a page the browser opens it, beside the game
+#endif
   // The address is one argument of its own: no shell ever sees it.
   std::vector<char*> argv = {const_cast<char*>(options_.opener.c_str()), const_cast<char*>(url.c_str()),
                              nullptr};

@@ -1,6 +1,8 @@
 #include "engine/net/http.h"
 
+#ifndef __EMSCRIPTEN__  // the browser build downloads with the page's fetch (http_web.cpp)
 #include <curl/curl.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -21,10 +23,17 @@ struct UrlParts {
   std::string scheme, host;
 };
 
-// Parsed by libcurl itself, so the host we check is the host it will connect to.
+// Parsed by libcurl itself (in a page, by the browser's parser that fetch uses), so the host we check is
+// the host it will connect to.
 bool parseUrl(const std::string& url, UrlParts& out) {
   for (unsigned char c : url)
     if (c <= 0x20 || c == 0x7f) return false;  // no spaces or control characters smuggled into a request
+#ifdef __EMSCRIPTEN__
+  if (!browserUrlParts(url, out.scheme, out.host)) return false;
+  out.scheme = lower(out.scheme);
+  out.host = lower(out.host);
+  return !out.host.empty();
+#else
   std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> u(curl_url(), &curl_url_cleanup);
   if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
   char* scheme = nullptr;
@@ -38,6 +47,7 @@ bool parseUrl(const std::string& url, UrlParts& out) {
   curl_free(scheme);
   curl_free(host);
   return ok && !out.host.empty();
+#endif
 }
 
 bool isLoopbackHost(const std::string& host) {
@@ -54,6 +64,7 @@ bool isLoopbackHost(const std::string& host) {
   return parts[0] == 127;
 }
 
+#ifndef __EMSCRIPTEN__
 struct Transfer {
   std::string* body;
   std::size_t maxBytes;
@@ -107,13 +118,16 @@ CURLcode perform(CURLM* multi, CURL* easy, const std::atomic<bool>* abort) {
   curl_multi_remove_handle(multi, easy);
   return rc;
 }
+#endif
 
 }  // namespace
 
+#ifndef __EMSCRIPTEN__
 void globalInit() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+#endif
 
 std::string urlScheme(const std::string& url) {
   UrlParts p;
@@ -134,6 +148,7 @@ bool isAllowedUrl(const std::string& url, std::string* why) {
   return fail("scheme '" + p.scheme + "' is not allowed");
 }
 
+#ifndef __EMSCRIPTEN__
 HttpResult httpGet(const std::string& startUrl, const HttpRules& rules, const std::atomic<bool>* abort) {
   globalInit();
   HttpResult result;
@@ -266,5 +281,6 @@ void HttpWorker::run() {
     if (!stopping_ && job.done) job.done(std::move(r));
   }
 }
+#endif
 
 }  // namespace rumble::net

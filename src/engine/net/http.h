@@ -40,6 +40,8 @@ struct HttpResult {
 bool isAllowedUrl(const std::string& url, std::string* why = nullptr);
 // The lower-case scheme of an address that parses, or empty.
 std::string urlScheme(const std::string& url);
+// The browser build only: the scheme and host of an address as the browser reads it (http_web.cpp).
+bool browserUrlParts(const std::string& url, std::string& scheme, std::string& host);
 
 // Blocking GET under `rules`; `abort`, when given, stops a transfer in progress within a few
 // milliseconds of turning true (whatever the transfer is doing: resolving, connecting, a TLS handshake).

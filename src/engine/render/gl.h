@@ -107,5 +107,7 @@ bool isEs();
 void setEs(bool es);
 // The first lines of every shader for the current context.
 const char* shaderHeader();
+// The browser build only: the device WebGL draws with, or empty when the browser does not say (gl_web.cpp).
+std::string webglRenderer();
 
 }  // namespace rumble::gl

@@ -48,9 +48,13 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* er
   SDL_Window* w = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    config.width, config.height, flags);
   if (!w) return fail(std::string("window: ") + SDL_GetError());
+#ifdef __EMSCRIPTEN__
+  bool es = true;  // a page has WebGL 2, which is OpenGL ES 3.0
+#else
   bool es = false;
-  SDL_GLContext ctx = tryContext(w, false);
-  if (!ctx) {
+#endif
+  SDL_GLContext ctx = tryContext(w, es);
+  if (!ctx && !es) {
     es = true;
     ctx = tryContext(w, true);
   }
@@ -105,6 +109,11 @@ void Window::swap() {
 
 namespace {
 std::string glString(GLenum e) {
+#ifdef __EMSCRIPTEN__
+  // WebGL calls every renderer "WebKit WebGL"; the device behind it comes from the debug extension.
+  if (e == GL_RENDERER)
+    if (std::string r = gl::webglRenderer(); !r.empty()) return r;
+#endif
   const GLubyte* s = gl::GetString(e);
   return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();
 }

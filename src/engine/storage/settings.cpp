@@ -140,7 +140,8 @@ Settings Settings::parse(const std::string& text, const std::string& path) {
     std::string key(trim(line.substr(0, eq)));
     std::string_view value = trim(line.substr(eq + 1));
     auto bad = [&](const std::string& fallback) {
-      logWarning("settings: bad value '" + std::string(value) + "' for " + key + "; using " + fallback);
+      logWarning("settings: bad value '" + std::string(value) + "' for " + key + " in " + path + "; using " +
+                 fallback);
     };
     if (key == "music_volume") {
       auto v = parseVolume(value);

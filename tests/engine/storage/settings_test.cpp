@@ -107,6 +107,7 @@ TEST_P(SettingsValue, IsTakenOrFallsBackWithOneWarning) {
   LogCapture log;
   Settings s = Settings::load(path);
   EXPECT_EQ(log.count(LogLevel::Warning), GetParam().accepted ? 0 : 1) << log.all();
+  EXPECT_TRUE(GetParam().accepted || log.contains(path)) << "the line names the file:\n" << log.all();
   EXPECT_EQ(log.count(LogLevel::Error), 0);
   const Settings d;
   const bool changed = s.musicVolume != d.musicVolume || s.effectsVolume != d.effectsVolume ||
@@ -137,7 +138,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"package_id = com.x&evil=1", false}, ValueCase{"package_id =", false},
                       ValueCase{"config_url = file:///etc/passwd", false},
                       ValueCase{"config_url = https://a.example/x y", false},
-                      ValueCase{"just some words", false}, ValueCase{"= 3", false}));
+                      ValueCase{"just some words", false}, ValueCase{"= 3", false},
+                      // Numbers past what the value holds.
+                      ValueCase{"music_volume = 1e400", false}, ValueCase{"effects_volume = -1e400", false},
+                      ValueCase{"frame_cap = 99999999999999999999", false},
+                      ValueCase{"frame_cap = 9223372036854775808", false}));
 
 TEST(Settings, FailedSaveLeavesTheOldFileAndNoTemporary) {
   ScratchDir dir;
