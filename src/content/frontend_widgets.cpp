@@ -92,4 +92,26 @@ void blockPresses(GameObject& object, UiLayout layout) {
   b.disabledColor = {1, 1, 1, 1};
 }
 
+void UnderDialogs::update() {
+  const Canvas* own = getComponent<Canvas>();
+  const int order = own ? own->sortOrder : 0;
+  // The most opaque full-screen blocker of a lower canvas that is up now.
+  const Image* over = nullptr;
+  for (Button* b : world().findObjectsOfType<Button>()) {
+    if (!b->shown() || !b->enabled() || b->interactable) continue;
+    const UiLayout& l = b->layout;
+    if (l.anchorMin.x > 0 || l.anchorMin.y > 0 || l.anchorMax.x < 1 || l.anchorMax.y < 1) continue;
+    const Canvas* c = b->canvas();
+    if (!c || c == own || c->sortOrder >= order) continue;
+    const Image* look = b->getComponent<Image>();
+    if (look && (!over || look->color.a > over->color.a)) over = look;
+  }
+  if (shade) {
+    if (over) shade->color = over->color;
+    if (shade->gameObject().activeSelf() != (over != nullptr)) shade->gameObject().setActive(over != nullptr);
+  }
+  if (dialog && dialogShade && dialogShade->activeSelf() != dialog->activeSelf())
+    dialogShade->setActive(dialog->activeSelf());
+}
+
 }  // namespace rumble::content::frontend

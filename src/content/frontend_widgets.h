@@ -21,4 +21,16 @@ GameObject& makeGlassButton(GameObject& parent, std::string name, UiLayout layou
 // Makes `object` swallow presses, so that buttons drawn under it cannot be hit through it.
 void blockPresses(GameObject& object, UiLayout layout);
 
+// For a canvas that sits above its screen (a corner prompt): while a dialog or a press-blocking overlay
+// of a lower canvas is up, `shade` lies over `panel` in that overlay's colour, so the panel looks and
+// takes presses as if it were underneath. Also shows `dialogShade` while the canvas's own `dialog` is.
+class UnderDialogs : public Component {
+  RUMBLE_COMPONENT(UnderDialogs)
+ public:
+  Ref<Image> shade;  // a child of the panel over all of it, with a press-blocking button
+  Ref<GameObject> dialog;
+  Ref<GameObject> dialogShade;
+  void update() override;
+};
+
 }  // namespace rumble::content::frontend

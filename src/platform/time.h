@@ -27,6 +27,10 @@ class Clock {
   double realTime() const { return realSeconds_; }
   float timeScale() const { return timeScale_; }
   void setTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
+  // While held no game time passes, whatever the time scale (a full-screen ad is up); the time scale and
+  // real time are untouched.
+  void setHeld(bool held) { held_ = held; }
+  bool held() const { return held_; }
   std::uint64_t frameCount() const { return frames_; }
 
  private:
@@ -36,6 +40,7 @@ class Clock {
   double unscaledDeltaSeconds_ = 0;
   double realSeconds_ = 0;
   float timeScale_ = 1;
+  bool held_ = false;
   std::uint64_t frames_ = 0;
 };
 

@@ -15,8 +15,11 @@ namespace rumble::testing {
 // rectangles overlap on `screen`.
 // Full-screen backdrops, a control inside another (a card's own buttons) and whatever `ignore` names
 // are left out.
+// `panels` are elements whose whole rectangle must keep clear as well (an ad's banner, a corner prompt's
+// card), when they are shown.
 inline std::vector<std::string> overlappingControls(World& world, Vec2 screen,
-                                                    const std::function<bool(GameObject&)>& ignore = {}) {
+                                                    const std::function<bool(GameObject&)>& ignore = {},
+                                                    const std::vector<UiElement*>& panels = {}) {
   struct Shown {
     GameObject* object;
     Rect rect;
@@ -24,12 +27,13 @@ inline std::vector<std::string> overlappingControls(World& world, Vec2 screen,
   std::vector<Shown> shown;
   auto add = [&](UiElement* e) {
     if (!e->shown() || !e->isActiveAndEnabled()) return;
-    Rect r = e->screenRect(screen);
+    Rect r = e->screenRect(screen, safeInsetsFor(screen));
     if (r.w >= screen.x * 0.9f && r.h >= screen.y * 0.9f) return;
     if (ignore && ignore(e->gameObject())) return;
     shown.push_back({&e->gameObject(), r});
   };
   for (Button* b : world.findObjectsOfType<Button>()) add(b);
+  for (UiElement* p : panels) add(p);
   for (MiniMap* m : world.findObjectsOfType<MiniMap>()) {
     GameObject* frame = m->gameObject().parent();
     Image* framed = frame ? frame->getComponent<Image>() : nullptr;

@@ -1,5 +1,7 @@
 #include "engine/audio/audio_system.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -63,7 +65,7 @@ std::string AudioSystem::driver() const {
   return d ? d : "";
 }
 
-void AudioSystem::callback(void* self, Uint8* stream, int bytes) {
+void AudioSystem::callback(void* self, std::uint8_t* stream, int bytes) {
   static_cast<AudioSystem*>(self)->mix(reinterpret_cast<std::int16_t*>(stream),
                                        bytes / static_cast<int>(sizeof(std::int16_t) * kChannels));
 }

@@ -3,8 +3,6 @@
 //
 // The world's thread tells the mixer what plays once a frame (lateStep); the device's thread pulls
 // samples through mix(). Headless runs open no device; tests call mix() on a buffer of their own.
-#include <SDL.h>
-
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -58,7 +56,7 @@ class AudioSystem : public System {
     bool finished = false;  // played to its end; kept until the source plays again or stops
   };
   void openDevice();
-  static void callback(void* self, Uint8* stream, int bytes);
+  static void callback(void* self, std::uint8_t* stream, int bytes);
 
   mutable std::mutex mu_;
   std::unordered_map<const AudioSource*, Voice> voices_;
@@ -67,7 +65,7 @@ class AudioSystem : public System {
   float musicVolume_ = 1;
   float effectsVolume_ = 1;
   bool muted_ = false;
-  SDL_AudioDeviceID device_ = 0;
+  std::uint32_t device_ = 0;    // SDL_AudioDeviceID: SDL stays inside the audio module
   bool ownsSubsystem_ = false;  // SDL_InitSubSystem succeeded: quit it the same way
   bool ownsDriver_ = false;     // we started the dummy driver ourselves
 };

@@ -8,7 +8,8 @@ Micros Clock::advance(double frameSeconds) {
   if (!(frameSeconds >= 0) || !std::isfinite(frameSeconds)) frameSeconds = 0;
   unscaledDeltaSeconds_ = frameSeconds;
   realSeconds_ += frameSeconds;
-  double exact = frameSeconds * static_cast<double>(timeScale_) * 1e6 + carry_;
+  const double scale = held_ ? 0.0 : static_cast<double>(timeScale_);
+  double exact = frameSeconds * scale * 1e6 + carry_;
   double whole = std::floor(exact + 0.5);
   carry_ = exact - whole;
   deltaUs_ = static_cast<Micros>(whole);

@@ -39,6 +39,7 @@ bool AdNetworkAdapter::canServe(AdFormat format) const {
 // --- overlay --------------------------------------------------------------------------------------
 
 void AdOverlay::update() {
+  if (onFrame) onFrame();
   if (showing_ != Showing::Video) return;
   // Real time: a paused game does not hold the video.
   remaining_ -= world().clock().unscaledDeltaTime();
@@ -54,10 +55,21 @@ void AdOverlay::Finish() {
   if (showing_ != Showing::Nothing) end(true);
 }
 
+void AdOverlay::holdClock(bool hold) {
+  if (hold == holding_) return;
+  holding_ = hold;
+  world().clock().setHeld(hold);
+}
+
+void AdOverlay::onDestroy() {
+  holdClock(false);
+}
+
 void AdOverlay::end(bool watched) {
   Showing was = showing_;
   showing_ = Showing::Nothing;
   remaining_ = 0;
+  holdClock(false);
   if (adPanel) adPanel->setActive(false);
   // Taken out first: a closing callback may ask for the next ad at once.
   auto interstitialDone = std::move(onInterstitialClosed_);
@@ -98,6 +110,7 @@ void AdOverlay::showInterstitial(const std::string& network, const std::string& 
   if (adNetwork) adNetwork->text = "Ad - " + network;
   if (countdown) countdown->gameObject().setActive(false);
   if (adPanel) adPanel->setActive(true);
+  holdClock(true);
 }
 
 void AdOverlay::showVideo(const std::string& network, const std::string& title, const std::string& body,
@@ -114,6 +127,7 @@ void AdOverlay::showVideo(const std::string& network, const std::string& title, 
     countdown->text = std::to_string(static_cast<int>(std::ceil(videoSeconds)));
   }
   if (adPanel) adPanel->setActive(true);
+  holdClock(true);
 }
 
 // --- kit ------------------------------------------------------------------------------------------
@@ -164,6 +178,7 @@ void HouseAdsKit::initialize() {
     return f.empty() ? std::string(" nothing") : f;
   };
   logInfo("ads kit: initialised; Brisa serves" + formats(brisa_) + ", Corvo serves" + formats(corvo_));
+  serveWantedBanner();
 }
 
 const AdNetworkAdapter* HouseAdsKit::pick(AdFormat format) const {
@@ -235,15 +250,36 @@ AdOverlay* HouseAdsKit::overlay() {
 }
 
 void HouseAdsKit::showBanner(BannerPosition position, BannerFormat format) {
+  // A banner asked for before the kit is ready (or may serve) is shown once it is, as a mediation kit
+  // loads one and puts it up when it arrives; hiding the banner drops the wish.
+  wantedBanner_ = WantedBanner{position, format};
+  serveWantedBanner();
+  // Not up yet (the kit not ready, consent outstanding): the overlay asks again each frame.
+  if (wantedBanner_ && options_.world)
+    if (AdOverlay* ov = overlay(); ov && !ov->onFrame) {
+      std::weak_ptr<bool> alive = alive_;
+      ov->onFrame = [this, alive] {
+        if (!alive.expired()) serveWantedBanner();
+      };
+    }
+}
+
+void HouseAdsKit::serveWantedBanner() {
+  if (!wantedBanner_) return;
   const AdNetworkAdapter* net = pick(AdFormat::Banner);
   AdOverlay* ov = net ? overlay() : nullptr;
   if (!ov) return;
+  const WantedBanner wanted = *wantedBanner_;
+  wantedBanner_.reset();
+  const BannerPosition position = wanted.position;
+  const BannerFormat format = wanted.format;
   std::string body;
   nextPromotion(&body);
   ov->showBanner(position, format, net->name(), "Street Rumble: " + body);
 }
 
 void HouseAdsKit::hideBanner() {
+  wantedBanner_.reset();
   if (AdOverlay* ov = overlay_.get()) ov->hideBanner();
 }
 

@@ -6,6 +6,7 @@
 // the kit cannot serve shows nothing and calls nothing back. No ad changes coins or progress.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/scene.h"
@@ -42,7 +43,9 @@ class AdNetworkAdapter {
   std::string appId_, banner_, interstitial_, rewarded_;
 };
 
-// The overlay that shows the kit's ads; "Close" and "Finish" let a scenario end the ad on screen.
+// The overlay that shows the kit's ads; "Close" and "Finish" let a scenario end the ad on screen. While an
+// interstitial or a video covers the screen the game clock holds (the caller's own steps have run at once;
+// only game time waits), and the video counts down in real time.
 class AdOverlay : public Component {
   RUMBLE_COMPONENT(AdOverlay)
  public:
@@ -57,8 +60,10 @@ class AdOverlay : public Component {
   Ref<Text> countdown;
   Ref<GameObject> closeButton;
   double videoSeconds = 5;
+  std::function<void()> onFrame;  // the kit's own per-frame work (a banner waiting to go up)
 
   void update() override;
+  void onDestroy() override;
 
   // The close button: ends an interstitial, or a video before its end.
   void Close();
@@ -83,6 +88,9 @@ class AdOverlay : public Component {
 
  private:
   void end(bool watched);
+  // A full-screen ad holds the game clock: the level's time is not spent under it.
+  void holdClock(bool hold);
+  bool holding_ = false;
   Showing showing_ = Showing::Nothing;
   double remaining_ = 0;
   std::string network_;
@@ -119,6 +127,13 @@ class HouseAdsKit final : public AdsKit {
  private:
   // The adapter that will serve `format`, or null when the kit may not or cannot serve it.
   const AdNetworkAdapter* pick(AdFormat format) const;
+  void serveWantedBanner();
+  struct WantedBanner {
+    BannerPosition position;
+    BannerFormat format;
+  };
+  std::optional<WantedBanner> wantedBanner_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::string nextPromotion(std::string* body);
 
   Options options_;

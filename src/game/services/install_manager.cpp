@@ -1,5 +1,7 @@
 #include "game/services/install_manager.h"
 
+#include "platform/log.h"
+
 namespace rumble {
 
 void InstallManager::awake() {
@@ -14,6 +16,11 @@ void InstallManager::awake() {
 
 Routine InstallManager::loadIcon() {
   std::shared_ptr<Download> download = Services::app().downloadPicture(url);
+  if (!download) {
+    // A platform that cannot download at all: the prompt keeps its empty picture.
+    logWarning("install prompt: no picture download could be started");
+    co_return;
+  }
   while (!download->done()) co_await nextFrame();
   // The outcome is not looked at: a failed download brings the placeholder picture.
   if (icon) icon->setPicture(download->picture());

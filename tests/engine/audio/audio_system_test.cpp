@@ -1,5 +1,6 @@
 #include "engine/audio/audio_system.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 #include "platform/world.h"
@@ -87,20 +88,76 @@ TEST_F(AdsKitTest, RequestsItCannotServeShowNothingAndCallNothingBack) {
   kit->showBanner(AdsKit::BannerPosition::Top, AdsKit::BannerFormat::Standard);
   kit->showInterstitial([&] { ++calls; });
   kit->showRewardedVideo([&](bool, std::string) { ++calls; });
-  EXPECT_EQ(world.find(HouseAdsKit::kOverlayName), nullptr) << "nothing is even put on screen";
+  auto onScreen = [&] {
+    GameObject* o = world.find(HouseAdsKit::kOverlayName);
+    return o && (o->findChild("Banner")->activeSelf() || o->findChild("AdPanel")->activeSelf());
+  };
+  EXPECT_FALSE(onScreen()) << "nothing is put on screen";
   // Initialised, but consent is not there.
-  kit->initialize();
   allowed = false;
-  kit->showBanner(AdsKit::BannerPosition::Top, AdsKit::BannerFormat::Standard);
+  kit->initialize();
   kit->showInterstitial([&] { ++calls; });
   kit->showRewardedVideo([&](bool, std::string) { ++calls; });
   frames(400);
   EXPECT_EQ(calls, 0);
-  EXPECT_EQ(world.find(HouseAdsKit::kOverlayName), nullptr);
-  // The same requests, once allowed, are served.
+  EXPECT_FALSE(onScreen());
+  // Full-screen requests are not kept for later; the banner is (below).
   allowed = true;
+  frames(1);
+  EXPECT_EQ(kit->overlay()->showing(), AdOverlay::Showing::Nothing);
+}
+
+// A banner asked for before the kit was ready, or before consent, goes up once it can; hiding it first
+// drops the wish. (The manager asks once, as it should; the kit keeps the request, as a real one would.)
+TEST_F(AdsKitTest, ABannerAskedForBeforeTheKitIsReadyShowsOnceItIs) {
   kit->showBanner(AdsKit::BannerPosition::Top, AdsKit::BannerFormat::Standard);
+  frames(10);
+  allowed = false;
+  kit->initialize();
+  frames(10);
+  EXPECT_FALSE(kit->overlay()->bannerShown()) << "consent is still outstanding";
+  allowed = true;
+  frames(1);
   EXPECT_TRUE(kit->overlay()->bannerShown());
+  kit->hideBanner();
+  frames(10);
+  EXPECT_FALSE(kit->overlay()->bannerShown()) << "shown once, not again after a hide";
+
+  // Asked for and then hidden before the kit could serve: never shown.
+  allowed = false;
+  kit->showBanner(AdsKit::BannerPosition::Top, AdsKit::BannerFormat::Standard);
+  kit->hideBanner();
+  allowed = true;
+  frames(10);
+  EXPECT_FALSE(kit->overlay()->bannerShown());
+}
+
+// Under an interstitial or a video the game clock holds: waits in game time do not run out under an ad,
+// while the video counts its five seconds in real time.
+TEST_F(AdsKitTest, AFullScreenAdHoldsTheGameClock) {
+  kit->initialize();
+  struct Case {
+    const char* name;
+    std::function<void()> show;
+    std::function<void()> close;
+  } cases[] = {{"interstitial", [&] { kit->showInterstitial([] {}); }, [&] { kit->overlay()->Close(); }},
+               {"video", [&] { kit->showRewardedVideo([](bool, std::string) {}); }, [] {}}};
+  for (const Case& c : cases) {
+    const double before = world.clock().time();
+    const double realBefore = world.clock().realTime();
+    c.show();
+    frames(240);
+    EXPECT_EQ(world.clock().time(), before) << c.name << ": no game time under the ad";
+    EXPECT_NEAR(world.clock().realTime() - realBefore, 4.0, 1e-6) << c.name;
+    EXPECT_EQ(world.clock().timeScale(), 1) << c.name << ": the time scale is the game's own";
+    frames(61);  // the video ends by itself at 5 s
+    c.close();
+    EXPECT_EQ(kit->overlay()->showing(), AdOverlay::Showing::Nothing) << c.name;
+    EXPECT_LE(world.clock().time() - before, 1.0 / 60 + 1e-6) << c.name << ": at most the frame it ended in";
+    const double after = world.clock().time();
+    frames(60);
+    EXPECT_NEAR(world.clock().time() - after, 1.0, 1e-6) << c.name << ": the clock runs again";
+  }
 }
 
 TEST_F(AdsKitTest, BannerSitsAtTheTopAndSurvivesSceneChangesUntilHidden) {

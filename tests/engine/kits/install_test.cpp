@@ -38,16 +38,20 @@ TEST(InstallServices, AdsWaitForConsentObtainedOrNotRequired) {
     world.frame(1.0 / 60);
     EXPECT_EQ(fetched, 1);
 
+    auto bannerUp = [&] {
+      GameObject* o = world.find(HouseAdsKit::kOverlayName);
+      return o && o->findChild("Banner")->activeSelf();
+    };
     kit->initialize();
     kit->showBanner(AdsKit::BannerPosition::Top, AdsKit::BannerFormat::Standard);
-    EXPECT_EQ(world.find(HouseAdsKit::kOverlayName), nullptr) << "consent still undetermined";
+    EXPECT_FALSE(bannerUp()) << "consent still undetermined";
 
     ConsentSdk::RequestParameters p;
     p.debugSettings.geography = ConsentSdk::DebugGeography::EEA;
     p.debugSettings.testDeviceHashedIds = {"TEST-DEVICE-HASHED-ID"};
     consent->requestConsentInfoUpdate(p, [](const ConsentSdk::Error*) {});
-    kit->showBanner(AdsKit::BannerPosition::Top, AdsKit::BannerFormat::Standard);
-    EXPECT_EQ(world.find(HouseAdsKit::kOverlayName), nullptr) << "required and not yet answered";
+    world.frame(1.0 / 60);
+    EXPECT_FALSE(bannerUp()) << "required and not yet answered";
 
     std::shared_ptr<ConsentSdk::Form> form;
     consent->loadConsentForm(
@@ -56,9 +60,8 @@ TEST(InstallServices, AdsWaitForConsentObtainedOrNotRequired) {
     ASSERT_TRUE(form);
     form->show([](const ConsentSdk::Error*) {});
     consent->dialog()->Accept();
-    kit->showBanner(AdsKit::BannerPosition::Top, AdsKit::BannerFormat::Standard);
-    ASSERT_TRUE(kit->overlay());
-    EXPECT_TRUE(kit->overlay()->bannerShown());
+    world.frame(1.0 / 60);
+    EXPECT_TRUE(bannerUp()) << "the banner asked for before consent goes up once it is given";
     Services::reset();  // the services go before their world
   }
   Services::reset();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/scenes.h"
+#include "engine/kits/ads_kit.h"
 #include "engine/ui/navigator.h"
 #include "frontend_fixture.h"
 #include "game/frontend/character_selection.h"
@@ -123,6 +124,83 @@ TEST_F(MenuContent, KeysAndPadsDriveTheMenuFromPlayToALevel) {
   frames(1);
   EXPECT_EQ(world->sceneName(), "LoadingScene");
   EXPECT_EQ(Constants::selectedLevel, 1);
+}
+
+// The ads and the install prompt keep clear of every card, tile and button of every page, on every screen
+// shape, and the prompt is shaded under the menu's own dialogs and overlay.
+TEST_F(MenuContent, TheAdsAndThePromptKeepClearOfEveryControl) {
+  world->registerScene("MenuScene", [](World& w) {
+    content::buildMenuScene(w);
+    content::addMenuServices(w);
+  });
+  store().setInt("currentLevel", 20);
+  store().setInt("currentMission", 4);
+  HouseAdsKit::Options options;
+  options.world = world.get();
+  options.identifiers = [] {
+    AdNetworkIds ids;
+    ids.BrisaBannerID = "banner";
+    return ids;
+  };
+  auto kit = std::make_shared<HouseAdsKit>(options);
+  Services::setAds(kit);
+  kit->initialize();
+  openMenu();
+  kit->showBanner(AdsKit::BannerPosition::Top, AdsKit::BannerFormat::Standard);
+  run(0.1);
+  ASSERT_TRUE(kit->overlay()->bannerShown());
+  std::vector<UiElement*> ads = {kit->overlay()->bannerStrip->getComponent<Image>(),
+                                 world->find("InstallPrompt/Card")->getComponent<Image>()};
+  auto thirdCardUnderneath = [&](GameObject& o) {
+    GameObject* first = world->find("MenuCanvas/PlayerSelection/Carousel/1");
+    if (!first || !first->activeInHierarchy()) return false;
+    for (GameObject* p = &o; p; p = p->parent())
+      if (p->name() == "3" && p->parent() && p->parent()->name() == "Carousel") return true;
+    return false;
+  };
+  auto check = [&](const std::string& page) {
+    for (Vec2 s : testing::screenShapes()) {
+      std::vector<std::string> o = testing::overlappingControls(*world, s, thirdCardUnderneath, ads);
+      EXPECT_TRUE(o.empty()) << page << " at " << s.x << "x" << s.y << ": " << ::testing::PrintToString(o);
+    }
+  };
+  check("main menu");
+  ASSERT_TRUE(click("MenuCanvas/PlayBtn"));
+  run(0.1);
+  check("fighters");
+  ASSERT_TRUE(click("MenuCanvas/PlayerSelection/Carousel/1/Select"));
+  run(0.1);
+  check("missions");
+  for (int m = 1; m <= 4; ++m) {
+    ASSERT_TRUE(click("MenuCanvas/MissionSelection/Mission" + std::to_string(m)));
+    run(0.1);
+    check("mission " + std::to_string(m) + "'s levels");
+    ASSERT_TRUE(click("MenuCanvas/LevelSelection/BackBtn"));
+    run(2.1);
+  }
+
+  // Under the menu's exit question and its loading overlay the prompt is shaded as they are, and cannot
+  // be pressed.
+  GameObject* shade = world->find("InstallPrompt/Card/Shade");
+  EXPECT_FALSE(shade->activeSelf());
+  ASSERT_TRUE(click("MenuCanvas/MissionSelection/BackBtn"));
+  frames(1);
+  EXPECT_TRUE(shade->activeSelf()) << "under the loading overlay of a back press";
+  EXPECT_GT(shade->getComponent<Image>()->color.a, 0.9f);
+  run(2.1);
+  EXPECT_FALSE(shade->activeSelf());
+  ASSERT_TRUE(click("MenuCanvas/PlayerSelection/BackBtn"));
+  run(2.1);
+  ASSERT_TRUE(click("MenuCanvas/ExitBtn"));
+  frames(1);
+  EXPECT_TRUE(shade->activeSelf());
+  EXPECT_EQ(shade->getComponent<Image>()->color.a,
+            world->find("MenuCanvas/ExitScreen")->getComponent<Image>()->color.a);
+  const Vec2 screen{1280, 720};
+  Rect install = world->find("InstallPrompt/Card/InstallButton")->getComponent<Button>()->screenRect(screen);
+  auto hits = ui::buttonsAt(*world, {install.x + install.w / 2, install.y + install.h / 2}, screen);
+  ASSERT_FALSE(hits.empty());
+  EXPECT_EQ(hits.back()->gameObject().name(), "Shade") << "the shade takes the press";
 }
 
 TEST_F(MenuContent, EveryButtonIsBoundToAnOperationThatExists) {
