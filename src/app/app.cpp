@@ -5,8 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "content/fighter_roster.h"
 #include "content/scenes.h"
 #include "game/state/constants.h"
+#include "game/state/game_data.h"
 #include "platform/assets.h"
 #include "platform/log.h"
 #include "platform/services.h"
@@ -26,6 +28,7 @@ const char* kHelp = "Street Rumble " RUMBLE_VERSION
                     "  --headless            run without a window or sound device\n"
                     "  --script FILE         feed a scenario script (headless; see src/app/script.h)\n"
                     "  --bot                 let the simple player fight (headless)\n"
+                    "  --novice              with --bot, or alone: the player is a novice who mashes punch\n"
                     "  --level N             start the level scene straight at level N (1-20)\n"
                     "  --fighter I           with --level: play fighter I (0-2)\n"
                     "  --seed N              seed of the one random generator (default 1)\n"
@@ -86,6 +89,8 @@ std::optional<int> parseArgs(int argc, char** argv, AppOptions& o) {
       o.headless = true;
     } else if (a == "--bot") {
       o.bot = true;
+    } else if (a == "--novice") {
+      o.bot = o.novice = true;
     } else if (a == "--fullscreen") {
       o.fullscreen = true;
     } else if (a == "--script" || a == "--record" || a == "--data-dir" || a == "--assets" ||
@@ -109,8 +114,18 @@ std::optional<int> parseArgs(int argc, char** argv, AppOptions& o) {
       o.frames = u;
     } else if (a == "--level" || a == "--fighter") {
       const char* v = value("a number");
-      if (!v || !parseUnsigned(v, u) || u > 1000) return bad(v);
-      (a == "--level" ? o.level : o.fighter) = static_cast<int>(u);
+      const bool isLevel = a == "--level";
+      // Levels 1 to 20, fighters 0 to the last of the roster: anything else could only fail later.
+      const std::uint64_t lo = isLevel ? 1 : 0;
+      const std::uint64_t hi =
+          static_cast<std::uint64_t>(isLevel ? GameData::kLastLevel : content::kFighterCount - 1);
+      if (!v || !parseUnsigned(v, u)) return bad(v);
+      if (u < lo || u > hi) {
+        std::fprintf(stderr, "rumble: %s %s is out of range (%d-%d)\n", a.c_str(), v, static_cast<int>(lo),
+                     static_cast<int>(hi));
+        return 2;
+      }
+      (isLevel ? o.level : o.fighter) = static_cast<int>(u);
     } else if (a == "--dt" || a == "--at") {
       const char* v = value("seconds");
       if (!v || !parseDouble(v, d) || d < 0 || (a == "--dt" && (d <= 0 || d > 1))) return bad(v);
