@@ -65,15 +65,19 @@ TEST_P(StreetNumbers, AreOneErrorLineNamingTheFileAndEntry) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StreetNumbers,
-    ::testing::Values(StreetNumber{"BeyondTheReader", "\"height\": 6", "\"height\": 1e400",
-                                   "objects[0].height: number out of range"},
-                      StreetNumber{"NegativeBeyondTheReader", "[60, 50]", "[-1e400, 50]",
-                                   "ground.size[0]: number out of range"},
-                      StreetNumber{"NaNSpelledOut", "[10, 12]", "[NaN, 12]", "malformed JSON"},
-                      StreetNumber{"TwoToTheSixtyThird", "[8, 4]", "[9223372036854775808, 4]",
-                                   "objects[0].size[0]: must be at most 10000 m"},
-                      StreetNumber{"PastTheFloatRange", "[10, 12]", "[1e39, 12]",
-                                   "objects[0].at[0]: not a finite number"}),
+    ::testing::Values(
+        StreetNumber{"BeyondTheReader", "\"height\": 6", "\"height\": 1e400",
+                     "objects[0].height: number out of range"},
+        StreetNumber{"NegativeBeyondTheReader", "[60, 50]", "[-1e400, 50]",
+                     "ground.size[0]: number out of range"},
+        StreetNumber{"NaNSpelledOut", "[10, 12]", "[NaN, 12]", "malformed JSON"},
+        StreetNumber{"TwoToTheSixtyThird", "[8, 4]", "[9223372036854775808, 4]",
+                     "objects[0].size[0]: must be at most 10000 m"},
+        StreetNumber{"PastTheFloatRange", "[10, 12]", "[1e39, 12]", "objects[0].at[0]: not a finite number"},
+        StreetNumber{"HazeBeyondFour", "[60, 50]}", "[60, 50], \"haze\": 9}",
+                     "ground.haze: must be from 0 to 4"},
+        StreetNumber{"PavementsWiderThanThree", "[60, 50]}", "[60, 50], \"sidewalk\": [2, 3, 4]}",
+                     "ground.sidewalk: expected a width or [near, far]"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct SpawnCase {
