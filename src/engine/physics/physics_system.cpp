@@ -15,12 +15,21 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/physics/broadphase.h"
 #include "platform/log.h"
 
 namespace rumble {
+
+// What only the physics step touches on a RigidBody (its friend): the velocity the game asked for, and
+// the velocity the step left.
+class RigidBodySync {
+ public:
+  static bool takeVelocityRequest(RigidBody& rb) { return std::exchange(rb.velocitySet_, false); }
+  static void reportVelocity(RigidBody& rb, Vec3 v) { rb.velocity_ = v; }
+};
 
 namespace {
 
@@ -675,8 +684,7 @@ struct PhysicsSystem::Impl {
         updateParts(bi);
         if (forQuery) world.updateSingleAabb(&body);
       }
-      if (!forQuery && b.rb->velocityRequested()) {
-        b.rb->clearVelocityRequest();
+      if (!forQuery && RigidBodySync::takeVelocityRequest(*b.rb)) {
         if (!b.kinematic) {
           body.setLinearVelocity(toBt(b.rb->velocity()));
           body.activate(true);
@@ -726,17 +734,17 @@ struct PhysicsSystem::Impl {
         body.forceActivationState(ACTIVE_TAG);
         b.version = b.obj->transformVersion() - 1;  // re-placed where the object last stood
         syncedChanges = ~std::uint64_t{0};
-        b.rb->reportVelocity({});
+        RigidBodySync::reportVelocity(*b.rb, {});
         continue;
       }
       if (!body.isActive()) {
-        b.rb->reportVelocity({});
+        RigidBodySync::reportVelocity(*b.rb, {});
         continue;
       }
       b.obj->setPosition(pos);
       b.obj->setRotation(rot);
       b.version = b.obj->transformVersion();
-      b.rb->reportVelocity(fromBt(body.getLinearVelocity()));
+      RigidBodySync::reportVelocity(*b.rb, fromBt(body.getLinearVelocity()));
     }
   }
 
