@@ -46,8 +46,20 @@ json sceneState(World& world) {
     if (s.hasKey(key)) saved[key] = s.getInt(key, 0);
   }
   j["saved"] = saved;
-  json extra = json::parse(content::describeScene(world), nullptr, false);
-  if (!extra.is_discarded() && extra.is_object() && !extra.empty()) j[world.sceneName()] = extra;
+  if (auto level = content::describeLevel(world)) {
+    // Non-finite numbers (a broken timer) print as null.
+    json& l = j[world.sceneName()];
+    l["remTime"] = level->remTime;
+    l["reward"] = level->reward;
+    l["isLevelEnd"] = level->isLevelEnd;
+    l["screen"] = level->screen.empty() ? json() : json(level->screen);
+    l["fighter"] =
+        level->fighter ? json{{"health", level->fighter->health}, {"dead", level->fighter->dead}} : json();
+    l["opponents"] = json::array();
+    for (const auto& o : level->opponents)
+      l["opponents"].push_back(
+          {{"name", o.name}, {"health", o.health}, {"alert", o.alert}, {"active", o.active}});
+  }
   return j;
 }
 
