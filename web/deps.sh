@@ -73,11 +73,28 @@ fetch_source() {
 # built NAME: true when NAME is built at the desktop's version by its build function as it is now.
 declare -A recipe=([libsdl2]=build_sdl [bullet]=build_bullet [recastnavigation]=build_recast [sqlite3]=build_sqlite
   [zlib]=build_zlib [libpng1.6]=build_png [libjpeg-turbo]=build_jpeg)
-stamp_of() { echo "$(source_version "$1") $( (declare -f "${recipe[$1]}"; echo "$cflags") | sha1sum | cut -c1-12)"; }
+stamp_of() {
+  echo "$(source_version "$1") $( (declare -f "${recipe[$1]}" cmake_lib; echo "$cflags") | sha1sum | cut -c1-12)"
+}
 built() { [ -f "$prefix/.$1" ] && [ "$(cat "$prefix/.$1")" = "$(stamp_of "$1")" ]; }
 mark() { stamp_of "$1" >"$prefix/.$1"; }
 
 cflags="-O2"
+
+# cmake_lib NAME SOURCE "TARGETS" CMAKE_ARGS...: configures SOURCE for WebAssembly in build/NAME and builds
+# TARGETS (all when empty), the output in build/NAME.log and its end shown when something fails.
+cmake_lib() {
+  local name=$1 src=$2 targets=$3
+  shift 3
+  local dir=$deps/build/$name log=$deps/build/$name.log
+  rm -rf "$dir"
+  if ! emcmake cmake -S "$src" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_C_FLAGS="$cflags" -DCMAKE_CXX_FLAGS="$cflags" "$@" >"$log" 2>&1 ||
+    ! cmake --build "$dir" -j "$jobs" ${targets:+--target $targets} >>"$log" 2>&1; then
+    tail -30 "$log" >&2
+    return 1
+  fi
+}
 
 build_sdl() {
   built libsdl2 && return 0
@@ -114,14 +131,9 @@ build_bullet() {
   local src
   src=$(src_dir bullet)
   say "building Bullet for WebAssembly"
-  rm -rf "$deps/build/bullet"
-  emcmake cmake -S "$src" -B "$deps/build/bullet" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DCMAKE_CXX_FLAGS="$cflags" -DBUILD_DEMOS=OFF -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF \
-    -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF \
-    -DBUILD_SHARED_LIBS=OFF -DINSTALL_LIBS=ON -DUSE_GRAPHICAL_BENCHMARK=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF \
-    >"$deps/build/bullet.log" 2>&1 || { tail -30 "$deps/build/bullet.log" >&2; return 1; }
-  cmake --build "$deps/build/bullet" -j "$jobs" --target BulletDynamics BulletCollision LinearMath \
-    >>"$deps/build/bullet.log" 2>&1 || { tail -30 "$deps/build/bullet.log" >&2; return 1; }
+  cmake_lib bullet "$src" "BulletDynamics BulletCollision LinearMath" -DBUILD_DEMOS=OFF -DBUILD_BULLET2_DEMOS=OFF \
+    -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF \
+    -DBUILD_SHARED_LIBS=OFF -DUSE_GRAPHICAL_BENCHMARK=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF || return 1
   mkdir -p "$prefix/include/bullet"
   (cd "$src/src" && find . -name '*.h' -exec cp --parents {} "$prefix/include/bullet/" \;)
   find "$deps/build/bullet" -name 'lib*.a' \( -name 'libBulletDynamics.a' -o -name 'libBulletCollision.a' \
@@ -134,14 +146,9 @@ build_recast() {
   local src
   src=$(src_dir recastnavigation)
   say "building Recast/Detour for WebAssembly"
-  rm -rf "$deps/build/recast"
-  emcmake cmake -S "$src" -B "$deps/build/recast" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DCMAKE_CXX_FLAGS="$cflags" -DRECASTNAVIGATION_DEMO=OFF -DRECASTNAVIGATION_TESTS=OFF \
-    -DRECASTNAVIGATION_EXAMPLES=OFF -DBUILD_SHARED_LIBS=OFF >"$deps/build/recast.log" 2>&1 ||
-    { tail -30 "$deps/build/recast.log" >&2; return 1; }
-  cmake --build "$deps/build/recast" -j "$jobs" >>"$deps/build/recast.log" 2>&1 &&
-    cmake --install "$deps/build/recast" >>"$deps/build/recast.log" 2>&1 ||
-    { tail -30 "$deps/build/recast.log" >&2; return 1; }
+  cmake_lib recast "$src" "" -DRECASTNAVIGATION_DEMO=OFF -DRECASTNAVIGATION_TESTS=OFF \
+    -DRECASTNAVIGATION_EXAMPLES=OFF -DBUILD_SHARED_LIBS=OFF || return 1
+  cmake --install "$deps/build/recast" >>"$deps/build/recast.log" 2>&1 || return 1
   mark recastnavigation
 }
 
@@ -183,13 +190,8 @@ build_png() {
   local src
   src=$(src_dir libpng1.6)
   say "building libpng for WebAssembly"
-  rm -rf "$deps/build/png"
-  emcmake cmake -S "$src" -B "$deps/build/png" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DCMAKE_C_FLAGS="$cflags" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
-    -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include" -DM_LIBRARY= \
-    >"$deps/build/png.log" 2>&1 || { tail -30 "$deps/build/png.log" >&2; return 1; }
-  cmake --build "$deps/build/png" -j "$jobs" --target png_static >>"$deps/build/png.log" 2>&1 ||
-    { tail -30 "$deps/build/png.log" >&2; return 1; }
+  cmake_lib png "$src" png_static -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+    -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include" -DM_LIBRARY= || return 1
   cp "$deps/build/png/libpng16.a" "$prefix/lib/libpng16.a"
   ln -sf libpng16.a "$prefix/lib/libpng.a"
   cp "$src/png.h" "$src/pngconf.h" "$deps/build/png/pnglibconf.h" "$prefix/include/"
@@ -201,12 +203,9 @@ build_jpeg() {
   local src
   src=$(src_dir libjpeg-turbo)
   say "building libjpeg-turbo for WebAssembly"
-  rm -rf "$deps/build/jpeg"
-  emcmake cmake -S "$src" -B "$deps/build/jpeg" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DCMAKE_C_FLAGS="$cflags" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF \
-    -DWITH_JAVA=OFF -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4 >"$deps/build/jpeg.log" 2>&1 || { tail -30 "$deps/build/jpeg.log" >&2; return 1; }
-  cmake --build "$deps/build/jpeg" -j "$jobs" --target jpeg-static >>"$deps/build/jpeg.log" 2>&1 ||
-    { tail -30 "$deps/build/jpeg.log" >&2; return 1; }
+  # CMake's type-size checks cannot read a WebAssembly object: the sizes of wasm32 are given.
+  cmake_lib jpeg "$src" jpeg-static -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF \
+    -DWITH_JAVA=OFF -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4 || return 1
   cp "$deps/build/jpeg/libjpeg.a" "$prefix/lib/libjpeg.a"
   cp "$src/jpeglib.h" "$src/jerror.h" "$src/jmorecfg.h" "$deps/build/jpeg/jconfig.h" "$prefix/include/"
   mark libjpeg-turbo

@@ -5,8 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "content/fighter_roster.h"
 #include "content/scenes.h"
 #include "game/state/constants.h"
+#include "game/state/game_data.h"
 #include "platform/assets.h"
 #include "platform/log.h"
 #include "platform/services.h"
@@ -109,8 +111,18 @@ std::optional<int> parseArgs(int argc, char** argv, AppOptions& o) {
       o.frames = u;
     } else if (a == "--level" || a == "--fighter") {
       const char* v = value("a number");
-      if (!v || !parseUnsigned(v, u) || u > 1000) return bad(v);
-      (a == "--level" ? o.level : o.fighter) = static_cast<int>(u);
+      const bool isLevel = a == "--level";
+      // Levels 1 to 20, fighters 0 to the last of the roster: anything else could only fail later.
+      const std::uint64_t lo = isLevel ? 1 : 0;
+      const std::uint64_t hi =
+          static_cast<std::uint64_t>(isLevel ? GameData::kLastLevel : content::kFighterCount - 1);
+      if (!v || !parseUnsigned(v, u)) return bad(v);
+      if (u < lo || u > hi) {
+        std::fprintf(stderr, "rumble: %s %s is out of range (%d-%d)\n", a.c_str(), v, static_cast<int>(lo),
+                     static_cast<int>(hi));
+        return 2;
+      }
+      (isLevel ? o.level : o.fighter) = static_cast<int>(u);
     } else if (a == "--dt" || a == "--at") {
       const char* v = value("seconds");
       if (!v || !parseDouble(v, d) || d < 0 || (a == "--dt" && (d <= 0 || d > 1))) return bad(v);

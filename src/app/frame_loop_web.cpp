@@ -16,7 +16,7 @@ namespace {
 FrameSource* gRun = nullptr;
 int gInterval = 0;  // animation frames per game frame (1 at 60 a second, 2 at 30)
 // Frame timing for the page's benchmark: the next gTimeLeft frames are timed, each to the end of the GPU
-// work it asked for (as the desktop render benchmark does), in milliseconds.
+// work it asked for (as the desktop render benchmark does with glFinish), in milliseconds.
 int gTimeLeft = 0;
 std::vector<double> gTimes;
 
@@ -31,7 +31,10 @@ bool timedFrame() {
   if (gTimeLeft <= 0) return gRun->frame();
   const double start = emscripten_get_now();
   const bool more = gRun->frame();
-  gl::Finish();
+  // WebGL's finish() does not wait for the GPU process; reading one pixel back does.
+  unsigned char pixel[4];
+  gl::BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  gl::ReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
   gTimes.push_back(emscripten_get_now() - start);
   --gTimeLeft;
   return more;

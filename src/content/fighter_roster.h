@@ -29,5 +29,6 @@ inline constexpr FighterLook kFighters[] = {
      {0.52f, 0.22f, 0.74f, 1}, {0.88f, 0.2f, 0.18f, 1}, {0.7f, 0.4f, 0.95f, 1}, 0.78f, 0.92f, 0.62f},
 };
 // clang-format on
+inline constexpr int kFighterCount = static_cast<int>(sizeof kFighters / sizeof kFighters[0]);
 
 }  // namespace rumble::content

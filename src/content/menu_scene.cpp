@@ -152,8 +152,12 @@ GameObject& makeLevelButton(GameObject& page, LevelIndex& levels, int level, int
   marker.setActive(false);
 
   GameObject& lock = makePanel(button, "Lock", UiLayout::fill(), {0.12f, 0.12f, 0.16f, 0.94f}, 40);
-  GameObject& padlock = makePanel(lock, "Padlock", UiLayout::at({0.5f, 0.72f}, {70, 70}), {0, 0, 0, 0}, 0);
+  GameObject& padlock = makePanel(lock, "Padlock", UiLayout::at({0.82f, 0.16f}, {50, 50}), {0, 0, 0, 0}, 0);
   padlock.getComponent<Image>()->icon = "lock";
+  // A level opens when the one before it is beaten; the first level of a mission's page says so too.
+  if (level > 1)
+    makeText(lock, "Hint", "BEAT LEVEL " + std::to_string(level - 1),
+             UiLayout::at({0.5f, 1}, {220, 40}, {0, -18}, {0.5f, 1}), 28, palette::kText);
 
   makeText(button, "Label", std::to_string(level), UiLayout::at({0.5f, 0.42f}, {200, 130}), 110,
            palette::kInk)

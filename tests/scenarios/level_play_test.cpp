@@ -35,9 +35,16 @@ TEST(LevelPlay, TheBotWinsLevelOneAndTheUnlockIsSaved) {
 
 TEST(LevelPlay, AMissingLevelGoesBackToTheMenuWithNothingSaved) {
   TempDir d;
-  auto r = runScenario("wait 1\nexpect scene MenuScene\nstate\nquit\n", {"--level", "21"}, d.str());
+  // The shipped data with level 7's description gone.
+  const auto assets = d.path() / "assets";
+  std::filesystem::copy(std::filesystem::path(RUMBLE_SOURCE_DIR) / "assets", assets,
+                        std::filesystem::copy_options::recursive);
+  std::filesystem::remove(assets / "LevelDetails" / "lvl7.json");
+  std::filesystem::create_directories(d.path() / "data");
+  auto r = runScenario("wait 1\nexpect scene MenuScene\nstate\nquit\n",
+                       {"--level", "7", "--assets", assets.string()}, (d.path() / "data").string());
   EXPECT_EQ(r.exitCode, 0) << r.log;
-  EXPECT_EQ(r.logCount("LevelDetails/lvl21.json: missing"), 1) << r.log;
+  EXPECT_EQ(r.logCount("LevelDetails/lvl7.json: missing"), 1) << r.log;
   auto lines = r.stateLines();
   ASSERT_EQ(lines.size(), 1u);
   auto state = nlohmann::json::parse(lines[0]);

@@ -16,6 +16,23 @@ TEST(Runner, AnswersHelpAndVersion) {
   EXPECT_EQ(r.exitCode, 2);
 }
 
+TEST(Runner, OutOfRangeLevelsAndFightersAreArgumentErrors) {
+  TempDir d;
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {{{"--level", "0"}, "--level 0 is out of range (1-20)"},
+               {{"--level", "21"}, "--level 21 is out of range (1-20)"},
+               {{"--level", "99"}, "--level 99 is out of range (1-20)"},
+               {{"--level", "1", "--fighter", "3"}, "--fighter 3 is out of range (0-2)"},
+               {{"--level", "1", "--fighter", "5"}, "--fighter 5 is out of range (0-2)"}};
+  for (const Case& c : cases) {
+    auto r = runScenario("", c.args, d.str());
+    EXPECT_EQ(r.exitCode, 2) << c.message;
+    EXPECT_NE(r.log.find(c.message), std::string::npos) << r.log;
+  }
+}
+
 TEST(Runner, ABadLineStopsTheRunWithItsNumber) {
   struct Case {
     const char* script;

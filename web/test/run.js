@@ -135,6 +135,26 @@ tests.page = async ({ base }) => {
   assert(outside.status === 404, "the server hands out files outside the page");
 };
 
+// The loading page shows how far the download has got (here on a slow line), then gives way to the game.
+tests.loading = async ({ browser, base }) => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.emulate({ viewport: PHONE, userAgent: PHONE_AGENT });
+  current = page;
+  await page.emulateNetworkConditions({ download: 1e6, upload: 1e6, latency: 40 });  // bytes a second
+  await page.goto(base, { waitUntil: "load" });
+  const midway = await waitFor("the bar to move", async () => {
+    const st = await page.evaluate(() => ({ bar: parseFloat(document.getElementById("progress").style.width) || 0,
+      text: document.getElementById("status").textContent, shown: !document.getElementById("loading").hidden }));
+    return st.shown && st.bar >= 20 && st.bar <= 80 ? st : null;
+  }, 60000);
+  await shot(page, "01-loading");
+  assert(/Loading the game… [0-9.]+ of [0-9.]+ MB/.test(midway.text), "the loading text reads '" + midway.text + "'");
+  await page.emulateNetworkConditions(null);
+  await waitFor("the loading page to go", () => page.evaluate(() => document.getElementById("loading").hidden), 60000);
+  await context.close();
+};
+
 // A browser without WebGL 2 gets a clear message instead of a black screen.
 tests["no-webgl2"] = async ({ browser, base }) => {
   const { context, page } = await openPhone(browser, base, {

@@ -36,6 +36,22 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* er
   };
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     return fail(std::string("video: ") + SDL_GetError());
+  // With no display to be had SDL falls back to drawing nowhere (its offscreen or dummy driver): a window
+  // nobody sees. That is only right when asked for.
+  if (const char* driver = SDL_GetCurrentVideoDriver()) {
+    const std::string d = driver;
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const bool wanted = asked && std::string(asked).find(d) != std::string::npos;
+    if ((d == "offscreen" || d == "dummy") && !wanted) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+      auto env = [](const char* name) {
+        const char* v = SDL_getenv(name);
+        return std::string(name) + "=" + (v && *v ? "'" + std::string(v) + "'" : std::string("(unset)"));
+      };
+      return fail("no display could be opened (" + env("DISPLAY") + ", " + env("WAYLAND_DISPLAY") +
+                  "); use --headless, or SDL_VIDEODRIVER=offscreen to draw without a display");
+    }
+  }
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);

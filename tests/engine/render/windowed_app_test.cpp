@@ -187,5 +187,25 @@ TEST(Screenshot, AnUnwritablePathFailsTheRun) {
   fs::remove_all(dir);
 }
 
+// A display that cannot be opened (a DISPLAY naming no server) is one clear error and exit 1, not a game
+// running where nobody can see it.
+TEST(Screenshot, ADisplayThatCannotBeOpenedIsOneErrorAndExitOne) {
+  fs::path dir = tempDir("nodisplay");
+  const std::string err = (dir / "err.txt").string();
+  std::string cmd = std::string("env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:987 XDG_RUNTIME_DIR=") +
+                    dir.string() + " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " + RUMBLE_BINARY +
+                    " --data-dir " + dir.string() + " --frames 5 >/dev/null 2>" + err;
+  int rc = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(rc));
+  EXPECT_EQ(WEXITSTATUS(rc), 1);
+  std::ifstream in(err);
+  std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("] E cannot open the game window: no display could be opened (DISPLAY=':987'"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("mission: "), std::string::npos) << "the game never started";
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace rumble::testing

@@ -203,6 +203,23 @@ TEST_F(MenuContent, TheAdsAndThePromptKeepClearOfEveryControl) {
   EXPECT_EQ(hits.back()->gameObject().name(), "Shade") << "the shade takes the press";
 }
 
+// A locked tile or card says what opens it: the level before it, or the level that opens the mission.
+TEST_F(MenuContent, LockedTilesSayWhatOpensThem) {
+  ASSERT_TRUE(world->loadSceneNow("MenuScene"));
+  auto text = [&](const std::string& path) {
+    GameObject* o = world->find(path);
+    Text* t = o ? o->getComponent<Text>() : nullptr;
+    return t ? t->text : std::string("(none)");
+  };
+  for (int level = 2; level <= 20; ++level) {
+    const std::string tile = "MenuCanvas/LevelSelection/Page" + std::to_string((level - 1) / 5 + 1) +
+                             "/Row/Level" + std::to_string(level);
+    EXPECT_EQ(text(tile + "/Lock/Hint"), "BEAT LEVEL " + std::to_string(level - 1)) << tile;
+  }
+  EXPECT_EQ(text("MenuCanvas/MissionSelection/Mission2/Lock/Hint"), "REACH LEVEL 5");
+  EXPECT_EQ(text("MenuCanvas/MissionSelection/Mission4/Lock/Hint"), "REACH LEVEL 15");
+}
+
 TEST_F(MenuContent, EveryButtonIsBoundToAnOperationThatExists) {
   ASSERT_TRUE(world->loadSceneNow("MenuScene"));
   int buttons = 0;
