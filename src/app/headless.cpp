@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "app/bot.h"
 #include "app/script.h"
+#include "app/state_hash.h"
 #include "content/scenes.h"
 #include "engine/audio/audio_system.h"
 #include "game/level/level_spawner.h"
@@ -138,6 +139,10 @@ int runHeadless(const AppOptions& options) {
 
   ScriptRunner runner(world, script, options.dt);
   runner.onState = [&] { std::cout << sceneState(world).dump() << std::endl; };
+  runner.onHash = [&] {
+    std::cout << json{{"frame", world.clock().frameCount()}, {"hash", stateHashText(world)}}.dump()
+              << std::endl;
+  };
   runner.onPrint = [&](const std::string& path) {
     std::cout << describeObject(world, path).dump() << std::endl;
   };
