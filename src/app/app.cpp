@@ -28,6 +28,7 @@ const char* kHelp = "Street Rumble " RUMBLE_VERSION
                     "  --headless            run without a window or sound device\n"
                     "  --script FILE         feed a scenario script (headless; see src/app/script.h)\n"
                     "  --bot                 let the simple player fight (headless)\n"
+                    "  --novice              with --bot, or alone: the player is a novice who mashes punch\n"
                     "  --level N             start the level scene straight at level N (1-20)\n"
                     "  --fighter I           with --level: play fighter I (0-2)\n"
                     "  --seed N              seed of the one random generator (default 1)\n"
@@ -88,6 +89,8 @@ std::optional<int> parseArgs(int argc, char** argv, AppOptions& o) {
       o.headless = true;
     } else if (a == "--bot") {
       o.bot = true;
+    } else if (a == "--novice") {
+      o.bot = o.novice = true;
     } else if (a == "--fullscreen") {
       o.fullscreen = true;
     } else if (a == "--script" || a == "--record" || a == "--data-dir" || a == "--assets" ||

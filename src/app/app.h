@@ -11,6 +11,7 @@ class World;
 struct AppOptions {
   bool headless = false;
   bool bot = false;
+  bool novice = false;    // the bot plays as a new player: straight at them, mashing punch
   std::string script;     // scenario file (headless)
   std::string record;     // write the input this run received as a replayable script
   std::string dataDir;    // saved progress, settings and the log; SDL's preference path when empty

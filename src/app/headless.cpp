@@ -117,7 +117,7 @@ int runHeadless(const AppOptions& options) {
   std::string first = firstScene(options);
   if (!world.loadSceneNow(first)) return 2;
 
-  Bot bot;
+  Bot bot(options.novice ? Bot::Skill::Novice : Bot::Skill::Skilled);
   bool botOn = options.bot;
   // Played with the bot and no script or level: go through the front end into the highest unlocked level.
   const bool autoPlay = options.bot && options.script.empty() && !options.level;

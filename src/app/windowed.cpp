@@ -49,7 +49,10 @@ RenderQuality qualityFor(const Settings& s, bool softwareRenderer) {
 class WindowedRun final : public FrameSource {
  public:
   explicit WindowedRun(const AppOptions& options)
-      : options_(options), screenshot_(!options.screenshot.empty()), recording_(!options.record.empty()) {}
+      : options_(options),
+        screenshot_(!options.screenshot.empty()),
+        recording_(!options.record.empty()),
+        bot_(options.novice ? Bot::Skill::Novice : Bot::Skill::Skilled) {}
 
   // Opens the window and the game. False (with the exit code in finish()) when the run cannot start.
   bool open();

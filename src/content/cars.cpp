@@ -9,6 +9,7 @@
 #include "game/level/car_lift.h"
 #include "game/level/scene_helpers.h"
 #include "game/level/traffic.h"
+#include "game/level/traffic_caution.h"
 #include "platform/audio.h"
 #include "platform/nav.h"
 #include "platform/render.h"
@@ -212,6 +213,9 @@ GameObject& trafficCircuit(GameObject& street, const std::string& name, const Tr
     auto& traffic = car.addComponent<NavMeshMovementTraffic>();
     traffic.MovingPoints = &points;
     traffic.DestructionTemplate = wreckTemplate();
+    // After the traffic behaviour, so each frame's caution has the last word on the agent's speed.
+    auto& caution = car.addComponent<TrafficCaution>();
+    caution.horn = &w.createObject("Horn", &car).addComponent<AudioSource>("car_horn");
   }
   return circuit;
 }

@@ -6,9 +6,13 @@
 #include "content/fighter_roster.h"
 #include "content/level_parts.h"
 #include "content/shapes.h"
+#include "game/level/body_turn.h"
 #include "game/level/enemy_ai.h"
+#include "game/level/fighter_aim.h"
 #include "game/level/health_controller.h"
+#include "game/level/impact.h"
 #include "game/level/scene_helpers.h"
+#include "game/level/special_effect.h"
 #include "game/level/weapon_damage.h"
 #include "game/state/constants.h"
 #include "platform/audio.h"
@@ -62,7 +66,10 @@ struct OpponentKind {
 GameObject& buildOpponent(World& w, const OpponentKind& k) {
   GameObject& root = w.createObject(k.name);
   root.setTag("Enemy");
-  buildFigure(root, k.look);
+  // The figure hangs under a pivot of its own, which turns the body the way it runs while the opponent's
+  // own rotation stays the brawler's.
+  GameObject& figure = w.createObject("Body", &root);
+  buildFigure(figure, k.look);
   body(root);
   root.addComponent<Animator>("anim/enemy");
   AudioSource& death = sound(root, "DeathSound", "death");
@@ -91,13 +98,13 @@ GameObject& buildOpponent(World& w, const OpponentKind& k) {
   auto& ai = root.addComponent<EnemyAI>();
   ai.followThreshold = k.follow;
   ai.attackThreshold = k.attackReach;
-  ai.L_Arm = &hitVolume(*root.findPath("Hips/Spine/L_Shoulder/L_Elbow/L_Hand"), "L_Arm", "EnemyWeapon",
+  ai.L_Arm = &hitVolume(*figure.findPath("Hips/Spine/L_Shoulder/L_Elbow/L_Hand"), "L_Arm", "EnemyWeapon",
                         "Player", k.damage, 0.2f, nullptr);
-  ai.R_Arm = &hitVolume(*root.findPath("Hips/Spine/R_Shoulder/R_Elbow/R_Hand"), "R_Arm", "EnemyWeapon",
+  ai.R_Arm = &hitVolume(*figure.findPath("Hips/Spine/R_Shoulder/R_Elbow/R_Hand"), "R_Arm", "EnemyWeapon",
                         "Player", k.damage, 0.2f, nullptr);
-  ai.Leg = &hitVolume(*root.findPath("Hips/R_Hip/R_Knee/R_Foot"), "Leg", "EnemyWeapon", "Player", k.damage,
+  ai.Leg = &hitVolume(*figure.findPath("Hips/R_Hip/R_Knee/R_Foot"), "Leg", "EnemyWeapon", "Player", k.damage,
                       0.22f, nullptr);
-  ai.mouth = root.findPath("Hips/Spine/Head/Mouth");
+  ai.mouth = figure.findPath("Hips/Spine/Head/Mouth");
   ai.bloodSplashEffect = bloodSplashTemplate();
   ai.setEnabled(false);
 
@@ -108,6 +115,8 @@ GameObject& buildOpponent(World& w, const OpponentKind& k) {
   agent.updateRotation = false;  // the brawler turns itself
   agent.setEnabled(false);
   root.addComponent<MiniMapMarker>(k.marker);
+  root.addComponent<BodyTurn>().body = &figure;
+  root.addComponent<HitReaction>().figure = &figure;
   return root;
 }
 
@@ -121,7 +130,7 @@ const OpponentKind kEnemy{"Enemy",
                            1.0f,
                            false,
                            3},
-                          3,
+                          6,
                           10,
                           3.2f,
                           9,
@@ -138,14 +147,43 @@ const OpponentKind kGangster{"Gangster",
                               1.18f,
                               true,
                               1},
-                             5,
+                             8,
                              25,
                              3.6f,
                              13,
                              1.45f,
                              {0.8f, 0.1f, 0.6f, 1}};
 
+// Sparks off the kicking foot while the special spins.
+GameObject& specialTrail(GameObject& foot) {
+  GameObject& trail = foot.world().createObject("SpecialTrail", &foot);
+  auto& sparks = trail.addComponent<ParticleEffect>(ParticleEffect::Kind::Sparks, 0.55f);
+  sparks.count = 28;
+  trail.setActive(false);
+  return trail;
+}
+
 }  // namespace
+
+Template shockRingTemplate() {
+  return {"ShockRing", [](World& w) -> GameObject& {
+            GameObject& o = w.createObject("ShockRing");
+            // A bright rim of one metre radius over a faint disc, flat on the street; the ring's own scale
+            // spreads them.
+            auto& rim = mesh(o, MeshShape::Ring, {2, 0.1f, 2}, {1.0f, 0.84f, 0.35f, 0.95f}, {0, 0.05f, 0});
+            rim.emissive = 1;
+            rim.castShadow = false;
+            auto* disc =
+                part(o, "Wave", MeshShape::Cylinder, {1.7f, 0.02f, 1.7f}, {1.0f, 0.9f, 0.6f, 0.3f}, {})
+                    .getComponent<MeshRenderer>();
+            disc->emissive = 1;
+            disc->castShadow = false;
+            auto& ring = o.addComponent<ShockRing>();
+            ring.radius = 3.2f;
+            ring.life = 0.45f;
+            return o;
+          }};
+}
 
 void buildFigure(GameObject& root, const Look& look) {
   const float b = look.bulk;
@@ -223,6 +261,8 @@ std::vector<Ref<GameObject>> buildFighters(World& world, Ref<GameObject> camera)
                              0.26f, &explosion);
     limbs.R_Leg = &hitVolume(*hips->findPath("R_Hip/R_Knee/R_Foot"), "R_Leg", "PlayerWeapon", "Enemy", kick,
                              0.26f, &explosion);
+    limbs.Spin = &hitVolume(*hips->findPath("R_Hip/R_Knee/R_Foot"), "Spin", "PlayerWeapon", "Enemy", kick * 2,
+                            0.42f, &explosion);
     limbs.punchSound = &sound(root, "PunchSound", "punch");
     limbs.kickSound = &sound(root, "KickSound", "kick");
 
@@ -237,6 +277,18 @@ std::vector<Ref<GameObject>> buildFighters(World& world, Ref<GameObject> camera)
     walk.view = camera;
     walk.walkSpeed = 2.4f + 1.0f * f.speed;
     walk.runSpeed = walk.walkSpeed * 2.1f;
+    // After the walking, which tells it where the stick points.
+    root.addComponent<FighterAim>();
+    auto& reaction = root.addComponent<HitReaction>();
+    reaction.figure = hips;
+    reaction.knockBack = 0.3f;  // the fighter is pushed less than the opponents he hits
+    // He reels for half a second, not the whole second his hit gate stays shut: two opponents taking
+    // turns cannot keep him reeling.
+    reaction.flinchTrigger = "flinch";
+    auto& special = root.addComponent<SpecialAttackEffect>();
+    special.ring = shockRingTemplate();
+    special.sound = &sound(root, "SpecialSound", "special");
+    special.trail = &specialTrail(*hips->findPath("R_Hip/R_Knee/R_Foot"));
     root.addComponent<MiniMapMarker>(Color{0.3f, 0.8f, 1.0f, 1});
     addCarLifter(root);
     root.setActive(false);

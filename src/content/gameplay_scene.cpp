@@ -3,6 +3,7 @@
 #include "content/car_parts.h"
 #include "content/level_parts.h"
 #include "content/scenes.h"
+#include "game/level/camera_shake.h"
 #include "game/level/enemy_ai.h"
 #include "game/level/env_loader.h"
 #include "game/level/health_controller.h"
@@ -50,6 +51,7 @@ void buildGamePlayScene(World& world) {
   GameObject& cameraObject = world.createObject("Main Camera");
   cameraObject.addComponent<Camera>().setFieldOfView(55);
   auto& follow = cameraObject.addComponent<FollowCamera>();
+  cameraObject.addComponent<CameraShake>();  // after the follow, so it shakes where the follow put it
   const int chosen = Constants::selectedCharacter;
   const bool inRange = chosen >= 0 && static_cast<std::size_t>(chosen) < fighters.size();
   if (inRange) {

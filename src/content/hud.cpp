@@ -7,6 +7,8 @@
 #include "game/level/attack_gauge.h"
 #include "game/level/control_hints.h"
 #include "game/level/end_screen_texts.h"
+#include "game/level/impact.h"
+#include "game/level/lift_prompt.h"
 #include "platform/audio.h"
 #include "platform/input.h"
 
@@ -161,6 +163,14 @@ HudParts buildHud(World& world) {
   map.range = 35;
   parts.miniMap = &map;
 
+  // A landed blow's floating number, and the count of the fighter's chained blows.
+  auto& feedback = canvas.addComponent<BlowFeedback>();
+  feedback.numbers = &world.createObject("DamageNumbers", &gameplay);
+  feedback.comboText =
+      makeText(gameplay, "Combo", "", UiLayout::at({1, 0.5f}, {560, 90}, {-70, -40}, {1, 0.5f}), 64, kAccent,
+               TextAlign::Right)
+          .getComponent<Text>();
+
   // The coin text stays up over the end screens, where it shows the level's takings.
   GameObject& coins = world.createObject("CoinBox", &canvas);
   frontend::makeCoin(coins, "Coin", UiLayout::at({0, 0}, {56, 56}, {44, 130}, {0, 0}));
@@ -205,6 +215,15 @@ HudParts buildHud(World& world) {
   if (hud.type().findOp("OnLiftingPressed")) bind(lift, hud, "OnLiftingPressed");
   if (hud.type().findOp("OnThrowPressed")) bind(toss, hud, "OnThrowPressed");
   hud.LiftBtn = &lift;
+  // Over the car in reach, the key or button that lifts it.
+  {
+    GameObject& pin = makePanel(gameplay, "LiftPrompt", UiLayout::at({0.5f, 0.5f}, {250, 70}), kPanel, 35);
+    pin.getComponent<Image>()->outline = kGo;
+    auto& anchor = pin.addComponent<WorldAnchor>();
+    auto& prompt = canvas.addComponent<LiftPrompt>();
+    prompt.prompt = &anchor;
+    prompt.label = makeText(pin, "Label", "LIFT", UiLayout::fill(), 34, kText).getComponent<Text>();
+  }
   hud.ThrowBtn = &toss;
   lift.setActive(false);
   toss.setActive(false);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "game/frontend/instructions.h"
+#include "game/level/fighter_aim.h"
 #include "game/level/hudscript.h"
 #include "game/level/level_spawner.h"
 #include "platform/anim.h"
@@ -22,6 +23,7 @@ class FighterLimbs : public Component {
   RUMBLE_COMPONENT(FighterLimbs)
  public:
   Ref<GameObject> L_Arm, R_Arm, L_Leg, R_Leg;
+  Ref<GameObject> Spin;  // the special attack's spinning kick: wider and heavier than a kick
   Ref<AudioSource> punchSound, kickSound;
 
   void L_Arm_collider_enable() { set(L_Arm, true, punchSound); }
@@ -32,8 +34,10 @@ class FighterLimbs : public Component {
   void L_Leg_collider_disable() { set(L_Leg, false, {}); }
   void R_Leg_collider_enable() { set(R_Leg, true, kickSound); }
   void R_Leg_collider_disable() { set(R_Leg, false, {}); }
+  void Spin_collider_enable() { set(Spin, true, {}); }
+  void Spin_collider_disable() { set(Spin, false, {}); }
   void All_colliders_disable() {
-    for (auto* limb : {&L_Arm, &R_Arm, &L_Leg, &R_Leg}) set(*limb, false, {});
+    for (auto* limb : {&L_Arm, &R_Arm, &L_Leg, &R_Leg, &Spin}) set(*limb, false, {});
   }
 
   static void reflect(Reflect<FighterLimbs>& r) {
@@ -45,6 +49,8 @@ class FighterLimbs : public Component {
         .op("L_Leg_collider_disable", &FighterLimbs::L_Leg_collider_disable)
         .op("R_Leg_collider_enable", &FighterLimbs::R_Leg_collider_enable)
         .op("R_Leg_collider_disable", &FighterLimbs::R_Leg_collider_disable)
+        .op("Spin_collider_enable", &FighterLimbs::Spin_collider_enable)
+        .op("Spin_collider_disable", &FighterLimbs::Spin_collider_disable)
         .op("All_colliders_disable", &FighterLimbs::All_colliders_disable);
   }
 
@@ -68,21 +74,31 @@ class Locomotion : public Component {
 
  private:
   bool blocked(Vec3 from, Vec3 step) const;
+  Ref<FighterAim> aim;  // told where the stick points; it may have the fighter's facing during an attack
 };
 
 // Keeps behind and above the fighter at a fixed heading (the fighter's at the start) and looks at it.
+// While he lifts or carries a car it rises and pulls back over the car, and frames him with the nearest
+// opponents, so the car hides neither.
 class FollowCamera : public Component {
   RUMBLE_COMPONENT(FollowCamera)
  public:
   Ref<GameObject> target;
   Vec3 offset{0, 6.0f, 8.0f};
+  Vec3 carryOffset{6.0f, 6.8f, 8.5f};  // higher, further back and to the side: under the car, not through it
+  float frameRadius = 12;              // opponents this near are kept in view while a car is carried
   float smoothing = 6;
 
   void start() override;
   void update() override;
+  float carrying() const { return carry_; }  // 0 following, 1 fully risen over a carried car
 
  private:
+  Vec3 carriedFraming(Vec3& off) const;
   Quat heading{};
+  Vec3 rest_{};  // where the follow has the camera; a shake adds to it
+  float carry_ = 0;
+  Ref<Hudscript> hud_;
 };
 
 // Turns its object to the camera every frame: over-head health bars. With `hideWith` set, the object
@@ -126,6 +142,8 @@ Template enemyTemplate();
 Template gangsterTemplate();
 Template bloodStainTemplate();
 Template bloodSplashTemplate();
+// The special attack's shock ring, spreading over the street from the fighter's feet.
+Template shockRingTemplate();
 
 // A street built from "streets/<name>" (data), or a bare fallback street when the file is faulty.
 Template streetTemplate(Ref<LevelSpawner> spawner);

@@ -1,6 +1,7 @@
 #pragma once
 // Navigation-mesh agents. The component holds the agent's settings and requests; the navigation
 // system (Recast builds the mesh, Detour's crowd moves the agents) moves the object each frame.
+#include <optional>
 #include <vector>
 
 #include "platform/scene.h"
@@ -60,5 +61,10 @@ class NavAgent : public Component {
   Vec3 velocity_{};
   float remaining_ = 0;
 };
+
+namespace nav {
+// The closest point of the navigation mesh to `p`; none without a mesh or a navigation system.
+std::optional<Vec3> nearestPoint(World& world, Vec3 p);
+}  // namespace nav
 
 }  // namespace rumble

@@ -7,7 +7,8 @@
 
 namespace rumble {
 
-enum class MeshShape { Box, Sphere, Capsule, Cylinder, Plane, Cone, Wheel };
+// Ring: a low tube about the y axis whose hole is most of its width (a shock ring on the street).
+enum class MeshShape { Box, Sphere, Capsule, Cylinder, Plane, Cone, Wheel, Ring };
 
 class MeshRenderer : public Component {
   RUMBLE_COMPONENT(MeshRenderer)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,18 @@ class UiElement : public Component {
 
  protected:
   UiElement() = default;
+};
+
+// Pins the UI element on its object to a place in the world (a floating number, a prompt over a car): the
+// element is laid out around the point where `target`'s position plus `offset` (or `offset` alone, without
+// a target) is on screen, as if that point were its parent's rectangle. While the point is behind the
+// camera, or there is no camera, the element is off screen.
+class WorldAnchor : public Component {
+  RUMBLE_COMPONENT(WorldAnchor)
+ public:
+  Ref<GameObject> target;
+  Vec3 offset{};
+  Vec3 point() const;
 };
 
 enum class TextAlign { Left, Center, Right };
@@ -144,6 +157,9 @@ class Button : public UiElement {
 };
 
 namespace ui {
+// Where a world point is on a screen of `screen` pixels, seen from the main camera (the first enabled
+// Camera marked isMain): none behind the camera or without one.
+std::optional<Vec2> worldToScreen(World& world, Vec3 point, Vec2 screen);
 // Whether a shown object is drawn and can be touched: the on-screen touch controls step aside while the
 // player uses a keyboard or a pad (they stay active, so keys still press their buttons).
 bool onScreen(const GameObject& object);

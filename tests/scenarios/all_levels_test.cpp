@@ -57,5 +57,32 @@ TEST(AllLevels, TheFreeFighterWinsEveryLevel) {
   }
 }
 
+// The difficulty reads as a curve: a new player who walks up to the nearest opponent and mashes punch gets
+// through the first two levels and is beaten once the street fills with gangsters.
+TEST(AllLevels, ANoviceWinsTheFirstTwoAndLosesLater) {
+  struct Case {
+    int level;
+    bool wins;
+  };
+  const Case cases[] = {{1, true}, {2, true}, {4, false}, {9, false}};
+  std::vector<ScenarioResult> results(std::size(cases));
+  std::vector<std::thread> pool;
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    pool.emplace_back([&, i] {
+      TempDir dir;
+      results[i] = runScenario("", {"--novice", "--level", std::to_string(cases[i].level), "--fighter", "0"},
+                               dir.str());
+    });
+  for (auto& t : pool) t.join();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE("level " + std::to_string(cases[i].level));
+    const ScenarioResult& r = results[i];
+    EXPECT_EQ(r.logCount(cases[i].wins ? "bot: the level ended with the complete screen"
+                                       : "bot: the level ended with the failed screen"),
+              1)
+        << tail(r.log);
+  }
+}
+
 }  // namespace
 }  // namespace rumble::testing

@@ -2,7 +2,8 @@
 // A SQLite file layer over the real one for fault tests. It numbers the operations that change a file on
 // disk (xWrite, xTruncate and xSync, on the database, its write-ahead log and any other file SQLite opens)
 // and, when armed, kills the process just before operation N or fails operation N and every later one,
-// as a full disk or a failing drive would. Installed once as the default layer of the test program.
+// as a full disk or a failing drive would. It also counts SQLite's sleeps, which happen only while a
+// connection waits for another one's lock. Installed once as the default layer of the test program.
 #include <signal.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -28,11 +29,14 @@ class FaultVfs {
   void arm(Plan plan) {
     plan_ = plan;
     changes_ = 0;
+    sleeps_ = 0;
     armed_ = true;
   }
   void disarm() { armed_ = false; }
   // Changes counted since the last arm().
   int changes() const { return changes_; }
+  // Times SQLite slept since the last arm(): it sleeps only while it waits for another connection's lock.
+  int sleeps() const { return sleeps_; }
 
  private:
   struct File {
@@ -47,6 +51,11 @@ class FaultVfs {
     vfs_.szOsFile = static_cast<int>(sizeof(File)) + real_->szOsFile;
     vfs_.pAppData = this;
     vfs_.xOpen = &FaultVfs::open;
+    vfs_.xSleep = [](sqlite3_vfs* v, int micros) {
+      auto& me = *static_cast<FaultVfs*>(v->pAppData);
+      if (me.armed_) ++me.sleeps_;
+      return me.real_->xSleep(me.real_, micros);
+    };
     methods_ = {};
     methods_.iVersion = 3;
     methods_.xClose = [](sqlite3_file* f) {
@@ -128,6 +137,7 @@ class FaultVfs {
   sqlite3_io_methods methods_{};
   Plan plan_;
   std::atomic<int> changes_{0};
+  std::atomic<int> sleeps_{0};
   std::atomic<bool> armed_{false};
 };
 

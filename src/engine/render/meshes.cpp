@@ -140,6 +140,34 @@ MeshData wheel() {
   return m;
 }
 
+// A low tube about the y axis, height 1: outer radius 0.5, the hole `inner` across; its top, bottom and
+// both walls face out.
+MeshData ring(int segments, float inner) {
+  MeshData m;
+  auto strip = [&](float r0, float y0, float r1, float y1, Vec3 n0, bool radialNormal) {
+    const std::uint16_t first = base(m);
+    for (int s = 0; s <= segments; ++s) {
+      const float th = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
+      const Vec3 radial{std::cos(th), 0, -std::sin(th)};
+      const Vec3 n = radialNormal ? radial * n0.x : n0;
+      add(m, radial * r0 + Vec3{0, y0, 0}, n);
+      add(m, radial * r1 + Vec3{0, y1, 0}, n);
+    }
+    for (int s = 0; s < segments; ++s) {
+      auto a0 = static_cast<std::uint16_t>(first + 2 * s), a1 = static_cast<std::uint16_t>(first + 2 * s + 1);
+      auto b0 = static_cast<std::uint16_t>(first + 2 * s + 2),
+           b1 = static_cast<std::uint16_t>(first + 2 * s + 3);
+      m.indices.insert(m.indices.end(), {a0, a1, b0, b0, a1, b1});
+    }
+  };
+  const float r = inner * 0.5f;
+  strip(0.5f, 0.5f, 0.5f, -0.5f, {1, 0, 0}, true);  // outer wall
+  strip(r, -0.5f, r, 0.5f, {-1, 0, 0}, true);       // inner wall
+  strip(r, 0.5f, 0.5f, 0.5f, {0, 1, 0}, false);     // top
+  strip(0.5f, -0.5f, r, -0.5f, {0, -1, 0}, false);  // bottom
+  return m;
+}
+
 }  // namespace
 
 MeshData buildShape(MeshShape shape) {
@@ -158,6 +186,8 @@ MeshData buildShape(MeshShape shape) {
       return lathe(16, 0.0f, 0.5f);
     case MeshShape::Wheel:
       return wheel();
+    case MeshShape::Ring:
+      return ring(24, 0.82f);
   }
   return box();
 }

@@ -19,6 +19,6 @@ struct MeshData {
 };
 
 MeshData buildShape(MeshShape shape);
-constexpr int kShapeCount = 7;
+constexpr int kShapeCount = 8;
 
 }  // namespace rumble

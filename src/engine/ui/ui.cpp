@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/camera.h"
 #include "platform/kits.h"
 #include "platform/log.h"
 #include "platform/world.h"
@@ -31,16 +32,25 @@ Canvas* UiElement::canvas() const {
   return nullptr;
 }
 
+Vec3 WorldAnchor::point() const {
+  return target ? target->position() + offset : offset;
+}
+
 Rect UiElement::screenRect(Vec2 screen, Rect safe) const {
-  // The parent's rectangle: the nearest element above, or the canvas's safe area.
+  // The parent's rectangle: the point a world anchor pins the element to, the nearest element above, or
+  // the canvas's safe area.
   Rect pr{safe.x, safe.y, screen.x - safe.x - safe.w, screen.y - safe.y - safe.h};
-  for (GameObject* o = gameObject().parent(); o; o = o->parent()) {
-    if (o->getComponent<Canvas>()) break;
-    if (auto* e = o->getComponent<UiElement>()) {
-      pr = e->screenRect(screen, safe);
-      break;
+  if (auto* pin = gameObject().getComponent<WorldAnchor>()) {
+    const std::optional<Vec2> at = ui::worldToScreen(world(), pin->point(), screen);
+    pr = at ? Rect{at->x, at->y, 0, 0} : Rect{-1e6f, -1e6f, 0, 0};
+  } else
+    for (GameObject* o = gameObject().parent(); o; o = o->parent()) {
+      if (o->getComponent<Canvas>()) break;
+      if (auto* e = o->getComponent<UiElement>()) {
+        pr = e->screenRect(screen, safe);
+        break;
+      }
     }
-  }
   Canvas* cv = canvas();
   float s = cv ? cv->scaleFor(screen) : 1.0f;
   float ax0 = pr.x + pr.w * layout.anchorMin.x, ax1 = pr.x + pr.w * layout.anchorMax.x;
@@ -81,6 +91,24 @@ bool Button::press() {
 }
 
 namespace ui {
+std::optional<Vec2> worldToScreen(World& world, Vec3 point, Vec2 screen) {
+  const Camera* cam = nullptr;
+  for (Camera* c : world.findObjectsOfType<Camera>())
+    if (c->isMain && c->isActiveAndEnabled()) {
+      cam = c;
+      break;
+    }
+  if (!cam || screen.x <= 0 || screen.y <= 0) return std::nullopt;
+  // In the camera's own space, as the renderer's projection sees it (forward is -z).
+  const GameObject& o = cam->gameObject();
+  const Vec3 local = o.rotation().normalized().conjugate().rotate(point - o.position());
+  const float nearZ = std::max(0.01f, cam->nearClip);
+  if (-local.z < nearZ) return std::nullopt;
+  const float t = 1.0f / std::tan(std::clamp(cam->fieldOfView(), 5.0f, 170.0f) * kDegToRad * 0.5f);
+  const float x = local.x / -local.z * t / (screen.x / screen.y), y = local.y / -local.z * t;
+  return Vec2{(x * 0.5f + 0.5f) * screen.x, (0.5f - y * 0.5f) * screen.y};
+}
+
 bool onScreen(const GameObject& object) {
   if (object.world().input().device() == InputDevice::Touch) return true;
   for (const GameObject* o = &object; o; o = o->parent())

@@ -2,6 +2,7 @@
 
 #include "game/level/health_controller.h"
 #include "game/level/hudscript.h"
+#include "game/level/impact.h"
 #include "platform/log.h"
 #include "platform/world.h"
 
@@ -55,7 +56,11 @@ Routine ThrowingCarModule::ExplodeAfterThrow() {
 void ThrowingCarModule::onTriggerEnter(Collider& other) {
   GameObject& o = other.owner();
   if (!o.compareTag("Enemy") || !thisCarIsThrown) return;
-  if (auto* health = o.getComponent<HealthController>()) health->HealthDeduct(100);
+  if (auto* health = o.getComponent<HealthController>()) {
+    const bool taken = health->isHit;
+    health->HealthDeduct(100);
+    if (taken) landBlow(&gameObject(), o, 100);
+  }
 }
 
 }  // namespace rumble

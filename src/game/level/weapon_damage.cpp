@@ -1,14 +1,20 @@
 #include "game/level/weapon_damage.h"
 
 #include "game/level/health_controller.h"
+#include "game/level/impact.h"
 #include "game/level/traffic.h"
 #include "platform/log.h"
 #include "platform/world.h"
 
 namespace rumble {
 namespace {
-void dealDamage(GameObject& target, float amount) {
-  if (auto* health = target.getComponent<HealthController>()) health->HealthDeduct(amount);
+// `attacker` is the body a limb belongs to, or the volume itself.
+void dealDamage(GameObject* attacker, GameObject& target, float amount) {
+  auto* health = target.getComponent<HealthController>();
+  if (!health) return;
+  const bool taken = health->isHit;  // a closed gate swallows the blow whole
+  health->HealthDeduct(amount);
+  if (taken) landBlow(attacker, target, amount);
 }
 }  // namespace
 
@@ -25,7 +31,7 @@ void WeaponDamage::onTriggerEnter(Collider& other) {
   GameObject& o = other.owner();
   if (o.compareTag(OtherTag)) {
     logError(gameObject().tag() + " has hit " + OtherTag);
-    dealDamage(o, damage);
+    dealDamage(gameObject().root(), o, damage);
   }
   if (o.compareTag("Car")) {
     logError("Car hit");
@@ -37,7 +43,7 @@ void KillEverything::onTriggerEnter(Collider& other) {
   GameObject& o = other.owner();
   if (o.compareTag("Enemy")) {
     logError("Enemy detected");
-    dealDamage(o, 100);
+    dealDamage(&gameObject(), o, 100);
   }
   if (o.compareTag("Car")) {
     logError("Car detected");

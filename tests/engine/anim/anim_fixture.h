@@ -49,6 +49,8 @@ class LimbSwitches : public Component {
   void L_Leg_collider_disable() { note("L_Leg_collider_disable"); }
   void R_Leg_collider_enable() { note("R_Leg_collider_enable"); }
   void R_Leg_collider_disable() { note("R_Leg_collider_disable"); }
+  void Spin_collider_enable() { note("Spin_collider_enable"); }
+  void Spin_collider_disable() { note("Spin_collider_disable"); }
   void Leg_collider_enable() { note("Leg_collider_enable"); }
   void Leg_collider_disable() { note("Leg_collider_disable"); }
   void All_colliders_disable() { note("All_colliders_disable"); }
@@ -61,6 +63,8 @@ class LimbSwitches : public Component {
         .op("L_Leg_collider_disable", &LimbSwitches::L_Leg_collider_disable)
         .op("R_Leg_collider_enable", &LimbSwitches::R_Leg_collider_enable)
         .op("R_Leg_collider_disable", &LimbSwitches::R_Leg_collider_disable)
+        .op("Spin_collider_enable", &LimbSwitches::Spin_collider_enable)
+        .op("Spin_collider_disable", &LimbSwitches::Spin_collider_disable)
         .op("Leg_collider_enable", &LimbSwitches::Leg_collider_enable)
         .op("Leg_collider_disable", &LimbSwitches::Leg_collider_disable)
         .op("All_colliders_disable", &LimbSwitches::All_colliders_disable);

@@ -49,7 +49,7 @@ TEST_F(Shipped, BothMachinesLoadCleanlyAndDeclareTheGamesParameters) {
       {"punch", AnimParamKind::Trigger},     {"SpecialAttack", AnimParamKind::Trigger},
       {"Throw", AnimParamKind::Trigger},     {"isLifting", AnimParamKind::Bool},
       {"isGettingHit", AnimParamKind::Bool}, {"isDead", AnimParamKind::Bool},
-      {"Speed", AnimParamKind::Float}};
+      {"Speed", AnimParamKind::Float},       {"flinch", AnimParamKind::Trigger}};
   const std::vector<ParamSpec> enemy = {
       {"isIdle", AnimParamKind::Bool},        {"isRunning", AnimParamKind::Bool},
       {"isAttacking", AnimParamKind::Bool},   {"leftPunch", AnimParamKind::Trigger},
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         AttackCase{"fighter_punch", "anim/fighter", "punch", nullptr, "Punch", "R_Arm", kHands[1], false},
         AttackCase{"fighter_kickL", "anim/fighter", "kickL", nullptr, "KickL", "L_Leg", kFeet[0], false},
         AttackCase{"fighter_kickR", "anim/fighter", "kickR", nullptr, "KickR", "R_Leg", kFeet[1], false},
-        AttackCase{"fighter_special", "anim/fighter", "SpecialAttack", nullptr, "Special", "R_Leg", kFeet[1],
+        AttackCase{"fighter_special", "anim/fighter", "SpecialAttack", nullptr, "Special", "Spin", kFeet[1],
                    true},
         AttackCase{"enemy_kick", "anim/enemy", nullptr, "isAttacking", "Attack", "Leg", kFeet[1], false},
         AttackCase{"enemy_leftPunch", "anim/enemy", "leftPunch", nullptr, "LeftPunch", "L_Arm", kHands[0],
@@ -218,11 +218,12 @@ struct HitCase {
   const char* machine;
   const char* attackTrigger;  // an attack under way when the hit lands
   const char* limbOn;
+  bool flinchTrigger;  // the fighter reels on a trigger for half a second; opponents while the gate is shut
 };
 
 TEST_F(Shipped, HitCutsAnAttackShortAndSwitchesItsVolumesOffThenDeathIsFinal) {
-  for (HitCase c : {HitCase{"anim/fighter", "kickR", "R_Leg_collider_enable"},
-                    HitCase{"anim/enemy", "leftPunch", "L_Arm_collider_enable"}}) {
+  for (HitCase c : {HitCase{"anim/fighter", "kickR", "R_Leg_collider_enable", true},
+                    HitCase{"anim/enemy", "leftPunch", "L_Arm_collider_enable", false}}) {
     SCOPED_TRACE(c.machine);
     Body b(c.machine);
     b.run(0.2);
@@ -230,13 +231,26 @@ TEST_F(Shipped, HitCutsAnAttackShortAndSwitchesItsVolumesOffThenDeathIsFinal) {
     for (int i = 0; i < 60 && b.limbs->count(c.limbOn) == 0; ++i) b.w.frame(kDt);
     ASSERT_EQ(b.limbs->count(c.limbOn), 1);
     b.anim->setBool("isGettingHit", true);
+    if (c.flinchTrigger) b.anim->setTrigger("flinch");
     b.w.frame(kDt);
     EXPECT_EQ(b.anim->currentState(), "HitReact");
     EXPECT_EQ(b.limbs->calls.back().op, "All_colliders_disable") << "no live hit volume after the cut";
-    b.run(0.8);
-    EXPECT_EQ(b.anim->currentState(), "HitReact") << "reeling while the hit gate is shut";
-    b.anim->setBool("isGettingHit", false);
-    b.run(0.1);
+    if (c.flinchTrigger) {
+      b.run(0.4);
+      EXPECT_EQ(b.anim->currentState(), "HitReact");
+      b.run(0.15);
+      EXPECT_EQ(b.anim->currentState(), "Idle") << "on his feet again while the gate is still shut";
+      b.anim->setTrigger(c.attackTrigger);
+      b.run(0.1);
+      EXPECT_EQ(b.anim->currentState(), "KickR") << "and able to strike back";
+      b.anim->setBool("isGettingHit", false);
+      b.run(1);
+    } else {
+      b.run(0.8);
+      EXPECT_EQ(b.anim->currentState(), "HitReact") << "reeling while the hit gate is shut";
+      b.anim->setBool("isGettingHit", false);
+      b.run(0.1);
+    }
     EXPECT_EQ(b.anim->currentState(), "Idle");
 
     b.anim->setBool("isDead", true);

@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <climits>
 #include <fstream>
 #include <functional>
@@ -233,6 +232,7 @@ TEST(SqliteStore, LockedAtStartIsNotMovedAsideAndItsValuesAreRead) {
 }
 
 TEST(SqliteStore, AWriteThatMeetsALockIsQueuedWithoutWaitingAndSavedOnALaterFrame) {
+  auto& vfs = FaultVfs::install();  // before the store opens: its connection counts its sleeps
   ScratchDir dir;
   auto store = openProgressStore(dir.str());
   store->setInt("TotalReward", 100);
@@ -240,12 +240,12 @@ TEST(SqliteStore, AWriteThatMeetsALockIsQueuedWithoutWaitingAndSavedOnALaterFram
   ASSERT_EQ(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);  // holds the write lock
 
   LogCapture log;
-  const auto start = std::chrono::steady_clock::now();
+  vfs.arm({});
   store->setInt("TotalReward", 220);
   store->setInt("currentLevel", 2);
-  const auto waited = std::chrono::steady_clock::now() - start;
-  // Far under a frame: the main thread does not wait for the other program (it waited 205 ms before).
-  EXPECT_LT(waited, std::chrono::milliseconds(10));
+  // The main thread did not wait for the other program at all (it used to sleep through 205 ms of it).
+  EXPECT_EQ(vfs.sleeps(), 0);
+  vfs.disarm();
   EXPECT_EQ(log.count(LogLevel::Error), 1) << log.all();  // one line for the run of failures
   EXPECT_TRUE(log.contains("'TotalReward'")) << log.all();
   EXPECT_EQ(store->getInt("TotalReward", 0), 220);  // play sees the new value meanwhile

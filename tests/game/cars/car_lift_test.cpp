@@ -1,6 +1,7 @@
 // Lifting, carrying and throwing a parked car: the lift button, the two timed sequences on the game clock,
 // pauses, the kill on contact, and the cases where the lifter's current car changes under the sequences.
 #include "cars_fixture.h"
+#include "game/level/lift_prompt.h"
 
 namespace rumble::testing {
 namespace {
@@ -15,6 +16,45 @@ class CarLifting : public CarsFixture {
 };
 
 // --- the lift button -------------------------------------------------------------------------
+
+// The prompt over the car in reach names the key or button for the device in use, and goes with the offer.
+TEST_F(CarLifting, ThePromptOverTheCarInReachNamesTheDeviceInUse) {
+  GameObject& pin = world.createObject("LiftPrompt", hud->gameplayUI.get());
+  pin.addComponent<Image>();
+  auto& prompt = hud->gameObject().addComponent<LiftPrompt>();
+  prompt.prompt = &pin.addComponent<WorldAnchor>();
+  prompt.label = &world.createObject("Label", &pin).addComponent<Text>();
+  hud->gameplayUI->setActive(true);
+  world.frame(kFrame);
+  EXPECT_FALSE(pin.activeSelf()) << "nothing in reach";
+
+  struct Case {
+    InputDevice device;
+    const char* says;
+  } cases[] = {
+      {InputDevice::Keyboard, "E  LIFT"}, {InputDevice::Pad, "Y  LIFT"}, {InputDevice::Touch, "TAP LIFT"}};
+  carInReach(cars[0]);
+  for (const Case& c : cases) {
+    world.input().setDevice(c.device);
+    world.frame(kFrame);
+    EXPECT_TRUE(pin.activeSelf());
+    EXPECT_EQ(prompt.label->text, c.says);
+    EXPECT_EQ(prompt.prompt->target.get(), cars[0].car);
+    EXPECT_GT(prompt.prompt->point().y, cars[0].car->position().y + 1.5f) << "over the car";
+  }
+  hud->OnLiftingPressed();
+  world.frame(kFrame);
+  EXPECT_FALSE(pin.activeSelf()) << "gone with the lift";
+  run(3.5);  // carried and thrown
+  hud->OnThrowPressed();
+  run(2.5);
+  carInReach(cars[1]);
+  world.frame(kFrame);
+  EXPECT_EQ(prompt.prompt->target.get(), cars[1].car);
+  carOutOfReach(cars[1]);
+  world.frame(kFrame);
+  EXPECT_FALSE(pin.activeSelf()) << "and with the car going out of reach";
+}
 
 TEST_F(CarLifting, LiftButtonOnlyWhileALiftableCarIsInReachAndNoneIsCarried) {
   LogCapture log;

@@ -12,6 +12,7 @@
 #include "game/level/level_fixture.h"
 #include "game/level/scene_helpers.h"
 #include "game/level/traffic.h"
+#include "game/level/traffic_caution.h"
 #include "game/level/weapon_damage.h"
 #include "platform/render.h"
 
@@ -105,6 +106,46 @@ TEST_P(StreetCars, TrafficDrivesWholeLapsInItsLaneWhileParkedCarsStayPut) {
   }
   for (auto& [car, at] : parked) EXPECT_LT(distance(car->position(), at), 0.05f) << car->path();
   EXPECT_EQ(log.count("left the world"), 0);
+}
+
+// A fighter standing in a lane: every car that comes brakes and waits short of him (or goes round), and
+// drives on once he steps off the road.
+TEST_P(StreetCars, TrafficNeverDrivesThroughAStandingFighter) {
+  const auto traffic = world.findObjectsWithTag("Car");
+  ASSERT_FALSE(traffic.empty());
+  run(1);
+  // On the first car's route, 25 m ahead of it.
+  GameObject* car = traffic[0];
+  const GameObject& points = *car->getComponent<NavMeshMovementTraffic>()->MovingPoints;
+  Vec3 stand = car->position();
+  for (std::size_t i = 0, walked = 0; i < points.childCount() && walked < 25; ++i) {
+    const Vec3 next = points.child(i)->position();
+    walked += static_cast<std::size_t>(distance(stand, next));
+    stand = next;
+  }
+  stand.y = 0;
+  GameObject& fighter = world.createObject("Fighter");
+  fighter.setTag("Player");
+  fighter.setPosition(stand);
+  fighter.addComponent<CapsuleCollider>(0.4f, 1.8f).setCenter({0, 0.9f, 0});
+  int through = 0, stopped = 0;
+  for (int f = 0; f < 60 * 30; ++f) {
+    world.frame(kFrame);
+    for (GameObject* c : traffic) {
+      // The fighter in the car's own space: its body is 4.4 long and 1.9 wide, his capsule 0.4 round.
+      const Vec3 local = c->rotation().conjugate().rotate(fighter.position() - c->position());
+      through += std::fabs(local.z) < 2.2f + 0.4f && std::fabs(local.x) < 0.95f + 0.4f;
+    }
+    auto* caution = car->getComponent<TrafficCaution>();
+    stopped += caution && caution->allowed() == 0;
+  }
+  EXPECT_EQ(through, 0) << "frames of a car body through the fighter";
+  EXPECT_GT(stopped, 60) << "the first car came and waited for him";
+  // Off the road: the waiting car drives on.
+  fighter.setPosition(stand + Vec3{0, 0, 40});
+  const Vec3 waited = car->position();
+  run(3);
+  EXPECT_GT(distance(car->position(), waited), 5.0f);
 }
 
 TEST_P(StreetCars, WreckedTrafficLeavesAWreckThatBurnsOut) {

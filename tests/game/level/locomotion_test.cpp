@@ -71,6 +71,21 @@ TEST_P(WalkIntoWall, StopsOrSlidesButNeverPassesThrough) {
   }
 }
 
+// The ground ends 30 m out in every direction: walking or running on toward the end of the street stops
+// at its edge (give or take the few centimetres by which the physics rounds a box's edges), never out
+// over the void.
+TEST_P(WalkIntoWall, NoneWalksOffTheEndOfTheStreet) {
+  fighter->setPosition({-28.5f, 0, 0});
+  const float a = GetParam().degreesFromWall * 3.14159265f / 180;
+  controls->stick = {-std::sin(a), -std::cos(a)};  // toward -x, the street's end at x = -30
+  controls->runHeld = true;
+  for (int i = 0; i < 60 * 3; ++i) {
+    world.frame(1.0 / 60);
+    ASSERT_GT(fighter->position().x, -30.05f) << "stepped off at frame " << i;
+  }
+  EXPECT_LT(fighter->position().x, -29.5f) << "walked right up to the edge";
+}
+
 INSTANTIATE_TEST_SUITE_P(Angles, WalkIntoWall,
                          ::testing::Values(Push{"Grazing", 8}, Push{"Glancing", 20}, Push{"Slanting", 45},
                                            Push{"HeadOn", 90}),
