@@ -8,15 +8,6 @@
 
 namespace rumble {
 
-// What only the animation system touches on an Animator (its friend): the bound machine, and where in
-// it the animator stands.
-class AnimatorSync {
- public:
-  static std::shared_ptr<AnimRuntime>& runtime(Animator& a) { return a.runtime_; }
-  static void setState(Animator& a, std::string state) { a.state_ = std::move(state); }
-  static void setStateTime(Animator& a, float seconds) { a.stateTime_ = seconds; }
-};
-
 struct AnimRuntime {
   std::string path;  // the Animator's machine when it was bound
   std::shared_ptr<const AnimMachine> machine;

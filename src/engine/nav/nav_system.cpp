@@ -21,19 +21,6 @@
 
 namespace rumble {
 
-// What only the navigation system touches on a NavAgent (its friend): the agent's record here, the
-// requests it has made since the last step, and the motion the step gave it.
-class NavAgentSync {
- public:
-  static int slot(const NavAgent& a) { return a.slot_; }
-  static void setSlot(NavAgent& a, int slot) { a.slot_ = slot; }
-  static bool takeDirty(NavAgent& a) { return std::exchange(a.dirty_, false); }
-  static void report(NavAgent& a, Vec3 velocity, float remaining) {
-    a.velocity_ = velocity;
-    a.remaining_ = remaining;
-  }
-};
-
 namespace {
 
 constexpr int kQueryNodes = 2048;

@@ -31,14 +31,6 @@
 
 namespace rumble {
 
-// What only the physics step touches on a RigidBody (its friend): the velocity the game asked for, and
-// the velocity the step left.
-class RigidBodySync {
- public:
-  static bool takeVelocityRequest(RigidBody& rb) { return std::exchange(rb.velocitySet_, false); }
-  static void reportVelocity(RigidBody& rb, Vec3 v) { rb.velocity_ = v; }
-};
-
 struct PhysicsSystem::Impl {
   static constexpr float kMaxCoordinate = 1e6f;  // beyond this Bullet's float maths falls apart
   static constexpr float kMaxRayLength = 1e5f;   // an "endless" ray is cut here
