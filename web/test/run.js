@@ -19,6 +19,7 @@ const PHONE_AGENT = "Mozilla/5.0 (Linux; Android 14; Pixel 7) AppleWebKit/537.36
   "Chrome/120.0 Mobile Safari/537.36";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+let current = null;  // the page of the test that runs: its game's clock paces the waits, and its picture is kept when it fails
 
 function serve() {
   return new Promise((resolve, reject) => {
@@ -56,18 +57,32 @@ async function probe(page, objectPath = "") {
   }, objectPath);
 }
 
-let current = null;  // the page of the test that runs, for a picture when it fails
-
-async function waitFor(what, fn, timeoutMs) {
-  const end = Date.now() + timeoutMs;
-  let last;
-  while (Date.now() < end) {
-    last = await fn();
-    if (last) return last;
+// Waits until fn() gives something. The limit is counted in the game's frames (60 to a second of
+// `limitMs`) once the game runs: a slower machine draws fewer frames a second, not a different game, so
+// the same limits hold on two cores and on fifteen. Before the game runs, and for a game that stops
+// drawing for a minute, it is real time.
+async function waitFor(what, fn, limitMs) {
+  const started = Date.now();
+  let firstFrame = null, lastFrame = -1, lastMove = Date.now(), state = {};
+  for (;;) {
+    const got = await fn();
+    if (got) return got;
+    state = current ? await probe(current).catch(() => ({})) : {};
+    const now = Date.now();
+    let over;
+    if (typeof state.frame === "number") {
+      if (firstFrame === null) firstFrame = state.frame;
+      if (state.frame !== lastFrame) {
+        lastFrame = state.frame;
+        lastMove = now;
+      }
+      over = state.frame - firstFrame > (limitMs / 1000) * 60 || now - lastMove > 60000;
+    } else {
+      over = now - started > Math.max(limitMs, 60000);
+    }
+    if (over) throw new Error("timed out waiting for " + what + " (the game: " + JSON.stringify(state) + ")");
     await sleep(100);
   }
-  const state = current ? JSON.stringify(await probe(current).catch(() => ({}))) : "";
-  throw new Error("timed out waiting for " + what + " (the game: " + state + ")");
 }
 
 const waitShown = (page, p, timeoutMs = 30000) =>
@@ -305,6 +320,7 @@ tests.journey = async ({ browser, base }) => {
   // fighter that was bought and what is left in the wallet.
   await page.close();
   const again = await context.newPage();
+  current = again;
   await again.emulate({ viewport: PHONE, userAgent: PHONE_AGENT });
   await again.goto(base + "?seed=3", { waitUntil: "load" });
   await waitFor("the menu's loading overlay to go", async () =>
@@ -359,13 +375,17 @@ tests.remote = async ({ browser, base }) => {
       await page.goto(url, { waitUntil: "load" });
       const picture = here + (kind === "good" ? "/icon.png" : "/big.png");
       await waitFor("the picture's download", () => seen.includes(kind === "good" ? "/icon.png" : "/big.png"), 60000);
-      await waitShown(page, "ConsentForm/Panel/AcceptButton", 60000);
-      await touch(page, "ConsentForm/Panel/AcceptButton");
-      await sleep(3000);
-      await shot(page, "40-install-prompt-" + kind);
-      const refused = lines.find((l) => l.includes("picture download from '" + picture + "' failed"));
-      if (kind === "good") assert(!refused, "the good picture was refused: " + refused);
-      else assert(refused && /larger than 1048576 bytes/.test(refused), "the big picture was not refused for its size: " + refused);
+      const refusal = () => lines.find((l) => l.includes("picture download from '" + picture + "' failed"));
+      if (kind === "good") {
+        // The prompt shows it once the consent form is answered.
+        await touch(page, "ConsentForm/Panel/AcceptButton");
+        await sleep(2000);
+        await shot(page, "40-install-prompt");
+        assert(!refusal(), "the good picture was refused: " + refusal());
+      } else {
+        const refused = await waitFor("the big picture's refusal", refusal, 30000);
+        assert(/larger than 1048576 bytes/.test(refused), "the big picture was refused for another reason: " + refused);
+      }
       await context.close();
     }
     // An address from a link is not taken for the configuration.
