@@ -77,7 +77,13 @@ INSTANTIATE_TEST_SUITE_P(
         StreetNumber{"HazeBeyondFour", "[60, 50]}", "[60, 50], \"haze\": 9}",
                      "ground.haze: must be from 0 to 4"},
         StreetNumber{"PavementsWiderThanThree", "[60, 50]}", "[60, 50], \"sidewalk\": [2, 3, 4]}",
-                     "ground.sidewalk: expected a width or [near, far]"}),
+                     "ground.sidewalk: expected a width or [near, far]"},
+        // The key tables: a misspelt key anywhere, or a required one left out.
+        StreetNumber{"UnknownTopKey", "\"type\": \"Street\",", "\"type\": \"Street\", \"colour\": 1,",
+                     "colour: unknown key"},
+        StreetNumber{"UnknownGroundKey", "[60, 50]}", "[60, 50], \"sise\": 1}", "ground.sise: unknown key"},
+        StreetNumber{"UnknownObjectKey", "\"height\": 6", "\"hight\": 6", "objects[0].hight: unknown key"},
+        StreetNumber{"MissingRequiredKey", "\"at\": [10, 12], ", "", "objects[0].at: missing"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct SpawnCase {
