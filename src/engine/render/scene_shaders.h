@@ -322,13 +322,13 @@ vec3 facade(vec3 base, out float glow) {
   c = mix(c, pane, hw * step(6.0, top));
   glow += hw * g * step(6.0, top);
   // The name under the eaves, on the faces that are wide enough for it.
-  float sign = box2(vec2(p.x / p.z, p.y), vec2(0.15, top - 1.9), vec2(0.85, top - 0.8), vec2(wpx.x / p.z, wpx.y));
-  sign *= step(10.0, p.z) * step(8.0, top);
+  float board = box2(vec2(p.x / p.z, p.y), vec2(0.15, top - 1.9), vec2(0.85, top - 0.8), vec2(wpx.x / p.z, wpx.y));
+  board *= step(10.0, p.z) * step(8.0, top);
   float lx = p.x / 0.9;
   float letter = box2(vec2(fract(lx), p.y), vec2(0.15, top - 1.7), vec2(0.85, top - 1.0), vec2(wpx.x / 0.9, wpx.y));
   letter *= step(0.22, hash(vec2(floor(lx), vSeed * 7.0)));
-  c = mix(c, shopColor(fract(vSeed * 5.7)) * 0.8, sign);
-  c = mix(c, vec3(0.95), sign * letter);
+  c = mix(c, shopColor(fract(vSeed * 5.7)) * 0.8, board);
+  c = mix(c, vec3(0.95), board * letter);
   c *= 1.0 - 0.25 * (1.0 - aaStep(0.2, min(p.x, p.z - p.x), wpx.x));
   return c;
 }
