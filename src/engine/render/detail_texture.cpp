@@ -60,7 +60,10 @@ float crackLines(float u, float v, int period, std::uint32_t salt) {
         f2 = d, k2x = gx, k2y = gy;
       }
     }
-  // The pair of cells decides whether their border cracks, the same from either side.
+  // The pair of cells decides whether their border cracks, the same from either side and across the
+  // tile's edge.
+  auto wrap = [period](int v) { return ((v % period) + period) % period; };
+  k1x = wrap(k1x), k1y = wrap(k1y), k2x = wrap(k2x), k2y = wrap(k2y);
   const int ax = std::min(k1x * 4096 + k1y, k2x * 4096 + k2y),
             bx = std::max(k1x * 4096 + k1y, k2x * 4096 + k2y);
   if (lattice(ax, bx, 1 << 20, salt + 3) > 0.22f) return 1;
