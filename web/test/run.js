@@ -15,7 +15,10 @@ const puppeteer = require("puppeteer-core");
 const root = path.resolve(__dirname, "..", "..");
 const site = path.join(root, "build", "web");
 const shots = path.join(root, "build", "web-shots");
-const PHONE = { width: 844, height: 390, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: true };
+// The phone's screen at one device pixel per CSS pixel: the software renderer draws a quarter of the
+// pixels of a real phone's 2x, which keeps the run short on two cores. The journey checks drawing and
+// touches at 3x on its way (where the canvas must follow the ratio and a touch must land right).
+const PHONE = { width: 844, height: 390, deviceScaleFactor: 1, isMobile: true, hasTouch: true, isLandscape: true };
 const PHONE_AGENT = "Mozilla/5.0 (Linux; Android 14; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) " +
   "Chrome/120.0 Mobile Safari/537.36";
 
@@ -343,17 +346,19 @@ tests.journey = async ({ browser, base }) => {
   const link = await waitFor("the rating link", () => page.evaluate(() => window.openedLinks[0]), 10000);
   assert(/^https:\/\//.test(link.url) && link.target === "_blank" && /noopener/.test(link.features),
     "the link went out as " + JSON.stringify(link));
-  // The canvas follows the window and the device pixel ratio: a phone turned to a smaller landscape at 3x.
+  // The canvas follows the window and the device pixel ratio: a phone turned to a smaller landscape at 3x,
+  // where a touch given in CSS pixels must still find its button.
   await page.setViewport({ ...PHONE, width: 740, height: 360, deviceScaleFactor: 3 });
   await waitFor("the drawing size to follow", async () => {
     const sz = (await probe(page)).screen;
     return sz && sz[0] === 2220 && sz[1] === 1080;
   }, 15000);
   await shot(page, "21b-menu-resized");
-  await page.setViewport(PHONE);
-  await waitFor("the drawing size to come back", async () => (await probe(page)).screen[0] === 1688, 15000);
   await touch(page, "MenuCanvas/PlayBtn");
   await waitShown(page, "MenuCanvas/PlayerSelection");
+  await page.setViewport(PHONE);
+  await waitFor("the drawing size to come back", async () =>
+    (await probe(page)).screen[0] === PHONE.width * PHONE.deviceScaleFactor, 15000);
   await touch(page, "MenuCanvas/PlayerSelection/Carousel/RightBtn");
   await waitShown(page, "MenuCanvas/PlayerSelection/Carousel/2/BuyBtn");
   await shot(page, "22-shop");
