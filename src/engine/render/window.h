@@ -13,6 +13,11 @@ namespace rumble {
 
 struct WindowConfig {
   std::string title = "Street Rumble";
+  // The desktop matches the window to its launcher entry and icon by this name (the X11 class, the
+  // Wayland app id): the name of the installed .desktop file.
+  std::string appId = "street-rumble";
+  std::string appName = "Street Rumble";  // what the sound server and the session show
+  int iconSize = 128;                     // 0: no window icon
   int width = 1280, height = 720;
   bool fullscreen = false;
   bool hidden = false;  // tests and benchmarks draw without showing anything
@@ -30,6 +35,8 @@ class Window {
   Vec2 drawableSize() const;
   Vec2 windowSize() const;
   void setFullscreen(bool on);
+  // RGBA rows, top first, `size` pixels square.
+  void setIcon(const std::vector<std::uint8_t>& rgba, int size);
   bool fullscreen() const { return fullscreen_; }
   void swap();
   SDL_Window* sdl() const { return window_; }
