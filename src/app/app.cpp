@@ -179,9 +179,11 @@ int runApp(int argc, char** argv) {
     ~Down() { shutDownServices(); }
   } down;
   // A script runs headless unless a screenshot of it is wanted.
-  if (options.headless || (!options.script.empty() && options.screenshot.empty()))
-    return runHeadless(options);
-  return runWindowed(options);
+  const int code = options.headless || (!options.script.empty() && options.screenshot.empty())
+                       ? runHeadless(options)
+                       : runWindowed(options);
+  log::flush();  // the count of a run of folded lines still on the console
+  return code;
 }
 
 }  // namespace rumble

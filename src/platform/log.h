@@ -22,8 +22,38 @@ int addSink(std::function<void(LogLevel, const std::string& line)> sink);
 void removeSink(int id);
 // Standard error is a sink that is on unless switched off (quiet benchmarks).
 void setStderr(bool on);
-// Also append every line to this file (windowed runs keep one in the data folder).
+// Whether standard error folds a run of one line into the line and a count. On when standard error is a
+// terminal (a person reads it); off for a pipe or a file, where tools want every line. The log file and
+// the sinks always get every line.
+void setFoldRepeats(bool on);
+// Also append every line to this file (windowed runs keep one in the data folder). Each run starts with a
+// dated header line; runs before the last kKeptRuns - 1 are cut from the file's start when it is opened.
+inline constexpr int kKeptRuns = 5;
+inline constexpr const char* kRunHeader = "==== Street Rumble run of ";
 bool setFile(const std::string& path);
+// Ends a run of folded lines on standard error (at exit, so its count is not lost).
+void flush();
+
+// Folds runs of one line: the first is written, its repeats (the same level and text, whatever their
+// time) are counted, and a line giving the count follows when a different line comes, at a flush, or every
+// ten seconds of game time while the run goes on.
+class RepeatFolder {
+ public:
+  explicit RepeatFolder(std::function<void(const std::string&)> write) : write_(std::move(write)) {}
+  // `line` is the formatted line, `prefix` its "[time] L " part, `now` its game time.
+  void add(LogLevel level, std::string_view text, const std::string& line, const std::string& prefix,
+           double now);
+  void flush();
+
+ private:
+  std::function<void(const std::string&)> write_;
+  LogLevel level_ = LogLevel::Info;
+  std::string text_;
+  bool any_ = false;
+  long repeats_ = 0;
+  double since_ = 0;  // game time the count started
+  std::string lastPrefix_, lastLine_;
+};
 }  // namespace log
 
 }  // namespace rumble

@@ -93,6 +93,12 @@ class WindowInputTest : public ::testing::Test {
     return e;
   }
   void send(const SDL_Event& e) { input->handleEvent(e, world); }
+  void padButton(SDL_GameControllerButton btn, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.button = static_cast<Uint8>(btn);
+    send(e);
+  }
   void frame() { world.frame(1.0 / 60); }
 
   World world;
@@ -368,12 +374,6 @@ TEST_F(WindowInputTest, RecordsDeliveredInputAsScriptLines) {
 
 // The device in use follows the last key, pad button or touch; the mouse leaves it alone.
 TEST_F(WindowInputTest, TheDeviceInUseFollowsThePlayer) {
-  auto padButton = [&](SDL_GameControllerButton btn, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
-    e.cbutton.button = static_cast<Uint8>(btn);
-    send(e);
-  };
   EXPECT_EQ(world.input().device(), InputDevice::Touch);
   send(key(SDLK_k, true));
   send(key(SDLK_k, false));
@@ -400,12 +400,6 @@ TEST_F(WindowInputTest, TheTouchControlsStepAsideForKeysAndPads) {
   auto& punchBtn = punch.addComponent<Button>();
   punchBtn.layout = UiLayout::at({1, 1}, {300, 300}, {}, {1, 1});  // bottom right, 200 x 200 pixels
   punchBtn.bind(*probe, "Hit", "PunchBtn");
-  auto padButton = [&](SDL_GameControllerButton btn, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
-    e.cbutton.button = static_cast<Uint8>(btn);
-    send(e);
-  };
   EXPECT_EQ(world.input().device(), InputDevice::Touch);
 
   send(key(SDLK_k, true));

@@ -51,6 +51,22 @@ struct MenuContent : FrontendTest {
     EXPECT_NE(o, nullptr) << path;
     return o && o->activeInHierarchy();
   }
+  // The fighter carousel's third card lies under the other two by design until they are hidden.
+  bool thirdCardUnderneath(GameObject& o) {
+    GameObject* first = world->find("MenuCanvas/PlayerSelection/Carousel/1");
+    if (!first || !first->activeInHierarchy()) return false;
+    for (GameObject* p = &o; p; p = p->parent())
+      if (p->name() == "3" && p->parent() && p->parent()->name() == "Carousel") return true;
+    return false;
+  }
+  // No two of the shown controls (nor any of `panels`) cover each other on any of the screen shapes.
+  void expectNoOverlaps(const std::string& page, const std::vector<UiElement*>& panels = {}) {
+    for (Vec2 s : testing::screenShapes()) {
+      std::vector<std::string> o = testing::overlappingControls(
+          *world, s, [this](GameObject& g) { return thirdCardUnderneath(g); }, panels);
+      EXPECT_TRUE(o.empty()) << page << " at " << s.x << "x" << s.y << ": " << ::testing::PrintToString(o);
+    }
+  }
   // Presses a button by path as a player would: refused while hidden or not interactable.
   bool click(const std::string& path) {
     GameObject* o = world->find(path);
@@ -58,23 +74,10 @@ struct MenuContent : FrontendTest {
   }
 };
 
-// On a laptop, a wide phone and a 4:3 tablet, no two buttons of a menu page cover each other. The
-// fighter carousel's third card lies under the other two by design until they are hidden.
+// On a laptop, a wide phone and a 4:3 tablet, no two buttons of a menu page cover each other.
 TEST_F(MenuContent, NoTwoButtonsOfAPageOverlapOnAnyScreenShape) {
   openMenu();
-  auto thirdCardUnderneath = [&](GameObject& o) {
-    GameObject* first = world->find("MenuCanvas/PlayerSelection/Carousel/1");
-    if (!first || !first->activeInHierarchy()) return false;
-    for (GameObject* p = &o; p; p = p->parent())
-      if (p->name() == "3" && p->parent() && p->parent()->name() == "Carousel") return true;
-    return false;
-  };
-  auto check = [&](const char* page) {
-    for (Vec2 s : testing::screenShapes()) {
-      std::vector<std::string> o = testing::overlappingControls(*world, s, thirdCardUnderneath);
-      EXPECT_TRUE(o.empty()) << page << " at " << s.x << "x" << s.y << ": " << ::testing::PrintToString(o);
-    }
-  };
+  auto check = [&](const char* page) { expectNoOverlaps(page); };
   check("main menu");
   ASSERT_TRUE(click("MenuCanvas/PlayBtn"));
   run(0.1);
@@ -151,19 +154,7 @@ TEST_F(MenuContent, TheAdsAndThePromptKeepClearOfEveryControl) {
   ASSERT_TRUE(kit->overlay()->bannerShown());
   std::vector<UiElement*> ads = {kit->overlay()->bannerStrip->getComponent<Image>(),
                                  world->find("InstallPrompt/Card")->getComponent<Image>()};
-  auto thirdCardUnderneath = [&](GameObject& o) {
-    GameObject* first = world->find("MenuCanvas/PlayerSelection/Carousel/1");
-    if (!first || !first->activeInHierarchy()) return false;
-    for (GameObject* p = &o; p; p = p->parent())
-      if (p->name() == "3" && p->parent() && p->parent()->name() == "Carousel") return true;
-    return false;
-  };
-  auto check = [&](const std::string& page) {
-    for (Vec2 s : testing::screenShapes()) {
-      std::vector<std::string> o = testing::overlappingControls(*world, s, thirdCardUnderneath, ads);
-      EXPECT_TRUE(o.empty()) << page << " at " << s.x << "x" << s.y << ": " << ::testing::PrintToString(o);
-    }
-  };
+  auto check = [&](const std::string& page) { expectNoOverlaps(page, ads); };
   check("main menu");
   ASSERT_TRUE(click("MenuCanvas/PlayBtn"));
   run(0.1);

@@ -40,6 +40,19 @@ TEST(HudLayout, ControlsKeepClearOfEachOtherOnEveryScreenShape) {
   Constants::resetForNewProcess();
 }
 
+// The real level scene with its briefing hurried past (two presses), so play has started.
+void openLevelInPlay(World& world) {
+  world.registerScene("GamePlay", content::buildGamePlayScene);
+  ASSERT_TRUE(world.loadSceneNow("GamePlay"));
+  world.frame(1.0 / 60);
+  auto* ins = world.findObjectOfType<instructions>();
+  ASSERT_NE(ins, nullptr);
+  ins->Skip();
+  ins->Skip();
+  ASSERT_TRUE(ins->finished());
+  world.frame(1.0 / 60);
+}
+
 // With a keyboard or a pad the touch controls step aside and key hints take their place, in the words of
 // the device in use; a touch brings the controls back.
 TEST(HudLayout, KeyHintsStandInForTheTouchControls) {
@@ -48,13 +61,7 @@ TEST(HudLayout, KeyHintsStandInForTheTouchControls) {
   Constants::selectedLevel = 1;
   {
     World world;
-    world.registerScene("GamePlay", content::buildGamePlayScene);
-    ASSERT_TRUE(world.loadSceneNow("GamePlay"));
-    world.frame(1.0 / 60);
-    auto* ins = world.findObjectOfType<instructions>();
-    ins->Skip();
-    ins->Skip();
-    ASSERT_TRUE(ins->finished());
+    openLevelInPlay(world);
     GameObject* keys = world.find("HUD/GameplayUI/ControlHints/Keys");
     GameObject* touch = world.find("HUD/TouchControls");
     ASSERT_TRUE(keys && touch);
@@ -99,13 +106,7 @@ TEST(HudLayout, ThePauseScreenAnswersKeysAndOffersSettings) {
   {
     World world;
     UiNavigator& nav = installNavigator(world);
-    world.registerScene("GamePlay", content::buildGamePlayScene);
-    ASSERT_TRUE(world.loadSceneNow("GamePlay"));
-    world.frame(1.0 / 60);
-    auto* ins = world.findObjectOfType<instructions>();
-    ins->Skip();
-    ins->Skip();
-    world.frame(1.0 / 60);
+    openLevelInPlay(world);
     auto* hud = world.findObjectOfType<Hudscript>();
     auto key = [&](const char* action) {
       world.input().tapButton(action);
