@@ -11,7 +11,8 @@ include(GNUInstallDirs)
 set(RUMBLE_PACKAGE_MAINTAINER "Korvane studio <packages@korvane.example>" CACHE STRING
   "Maintainer named in the package and its changelog")
 
-set(RUMBLE_INSTALL_DATA ${CMAKE_INSTALL_DATADIR}/street-rumble CACHE PATH "Where the game's data goes")
+set(RUMBLE_INSTALL_DATA ${CMAKE_INSTALL_DATADIR}/street-rumble CACHE STRING
+  "Where the game's data goes, under the prefix")
 
 # The data folder as seen from the binary's folder, whatever prefix the install is given later.
 set(data_dir ${RUMBLE_INSTALL_DATA})
@@ -31,7 +32,7 @@ target_link_libraries(write_icons PRIVATE engine_render)
 add_custom_command(OUTPUT ${icon_files}
   COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:write_icons> ${icon_dir} ${icon_sizes}
   DEPENDS write_icons
-  COMMENT "Painting the icon at ${icon_sizes} pixels")
+  COMMENT "Painting the icon")
 
 # Compressed as Debian wants them: the most, and without a time stamp, so a rebuild gives the same bytes.
 set(pkg ${CMAKE_SOURCE_DIR}/packaging/linux)

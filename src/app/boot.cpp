@@ -29,6 +29,7 @@ void chooseAssetRoot(const AppOptions& options) {
   AssetRootSearch search = findAssetRoot(executableDir());
   if (!search.found.empty()) {
     Assets::setRoot(search.found);
+    logInfo("game data: " + search.found);
     return;
   }
   // The menus still work without data; every level then says it cannot be played.

@@ -35,9 +35,8 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* er
     if (error) *error = std::move(why);
     return nullptr;
   };
-  // Default priority: the same hints given in the environment still win.
-  SDL_SetHintWithPriority("SDL_VIDEO_X11_WMCLASS", config.appId.c_str(), SDL_HINT_DEFAULT);
-  SDL_SetHintWithPriority("SDL_VIDEO_WAYLAND_WMCLASS", config.appId.c_str(), SDL_HINT_DEFAULT);
+  // Default priority: the same hint given in the environment still wins. (The window's X11 class and
+  // Wayland app id are the binary's name, "rumble": the desktop entry's StartupWMClass names it.)
   SDL_SetHintWithPriority(SDL_HINT_APP_NAME, config.appName.c_str(), SDL_HINT_DEFAULT);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     return fail(std::string("video: ") + SDL_GetError());

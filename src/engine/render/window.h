@@ -13,9 +13,6 @@ namespace rumble {
 
 struct WindowConfig {
   std::string title = "Street Rumble";
-  // The desktop matches the window to its launcher entry and icon by this name (the X11 class, the
-  // Wayland app id): the name of the installed .desktop file.
-  std::string appId = "street-rumble";
   std::string appName = "Street Rumble";  // what the sound server and the session show
   int iconSize = 128;                     // 0: no window icon
   int width = 1280, height = 720;
