@@ -13,11 +13,13 @@ bool holdsData(const fs::path& dir) {
   return fs::is_directory(dir / "LevelDetails", ec);
 }
 
+#if !defined(__EMSCRIPTEN__) && defined(RUMBLE_DATA_FROM_BIN)
 fs::path canonicalOr(const fs::path& p) {
   std::error_code ec;
   fs::path c = fs::weakly_canonical(p, ec);
   return ec ? p.lexically_normal() : c;
 }
+#endif
 }  // namespace
 
 AssetRootSearch findAssetRoot(const std::string& exeDir) {
