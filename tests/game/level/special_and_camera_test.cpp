@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "content/level_parts.h"
+#include "engine/anim/anim_system.h"
 #include "game/level/health_controller.h"
 #include "game/level/hudscript.h"
 #include "game/level/special_effect.h"
@@ -26,7 +27,7 @@ TEST(SpecialAttack, ItsStartSpreadsARingTrailsSparksAndPlaysItsSound) {
   GameObject& fighter = world.createObject("Fighter");
   fighter.setPosition({3, 0, -2});
   auto& anim = fighter.addComponent<Animator>();
-  anim.setCurrentState("Idle");
+  AnimatorSync::setState(anim, "Idle");
   auto& fx = fighter.addComponent<SpecialAttackEffect>();
   fx.ring = content::shockRingTemplate();
   fx.sound = &world.createObject("Sound", &fighter).addComponent<AudioSource>("special");
@@ -36,7 +37,7 @@ TEST(SpecialAttack, ItsStartSpreadsARingTrailsSparksAndPlaysItsSound) {
   run(world, 0.1);
   EXPECT_EQ(world.find("ShockRing"), nullptr);
 
-  anim.setCurrentState("Special");
+  AnimatorSync::setState(anim, "Special");
   world.frame(kStep);
   EXPECT_EQ(fx.times(), 1);
   GameObject* ring = world.find("ShockRing");
@@ -51,7 +52,7 @@ TEST(SpecialAttack, ItsStartSpreadsARingTrailsSparksAndPlaysItsSound) {
   EXPECT_LT(ring->getComponent<MeshRenderer>()->color.a, alpha) << "and fades";
   run(world, 0.2);  // the state lasts: one ring, not one a frame
   EXPECT_EQ(fx.times(), 1);
-  anim.setCurrentState("Idle");
+  AnimatorSync::setState(anim, "Idle");
   run(world, 0.3);
   EXPECT_FALSE(trail.activeSelf());
   EXPECT_EQ(world.find("ShockRing"), nullptr) << "gone once spread";
