@@ -256,15 +256,18 @@ void face(GameObject& head, const Look& look) {
     for (float x : {-0.055f, 0.055f})
       detail(head, "Eye", MeshShape::Box, {0.04f, 0.035f, 0.02f}, ink, {x, 0.1f, -0.13f});
   }
-  for (float x : {-0.058f, 0.058f})
-    detail(head, "Brow", MeshShape::Box, {0.075f, 0.02f, 0.02f}, darker(look.hair, 0.8f),
-           {x, 0.142f, -0.128f});
-  detail(head, "Nose", MeshShape::Box, {0.035f, 0.06f, 0.04f}, darker(look.skin, 0.9f), {0, 0.065f, -0.14f});
-  detail(head, "Mouth", MeshShape::Box, {0.075f, 0.016f, 0.02f}, darker(look.skin, 0.55f),
-         {0, 0.012f, -0.125f});
-  for (float x : {-0.13f, 0.13f})
-    detail(head, "Ear", MeshShape::Sphere, {0.045f, 0.07f, 0.04f}, darker(look.skin, 0.93f),
-           {x, 0.08f, 0.01f});
+  if (look.closeUp) {
+    for (float x : {-0.058f, 0.058f})
+      detail(head, "Brow", MeshShape::Box, {0.075f, 0.02f, 0.02f}, darker(look.hair, 0.8f),
+             {x, 0.142f, -0.128f});
+    detail(head, "Nose", MeshShape::Box, {0.035f, 0.06f, 0.04f}, darker(look.skin, 0.9f),
+           {0, 0.065f, -0.14f});
+    detail(head, "Mouth", MeshShape::Box, {0.075f, 0.016f, 0.02f}, darker(look.skin, 0.55f),
+           {0, 0.012f, -0.125f});
+    for (float x : {-0.13f, 0.13f})
+      detail(head, "Ear", MeshShape::Sphere, {0.045f, 0.07f, 0.04f}, darker(look.skin, 0.93f),
+             {x, 0.08f, 0.01f});
+  }
   if (look.beard)
     detail(head, "Beard", MeshShape::Sphere, {0.24f, 0.14f, 0.2f}, look.hair, {0, -0.01f, -0.045f});
 }
@@ -315,15 +318,17 @@ void hat(GameObject& head, const Look& look) {
     case Hat::Beanie:
       detail(head, "Beanie", MeshShape::Sphere, {0.29f, 0.22f, 0.29f}, darker(look.outer, 0.9f),
              {0, 0.2f, 0.01f});
-      detail(head, "Fold", MeshShape::Cylinder, {0.3f, 0.06f, 0.3f}, darker(look.outer, 0.7f),
-             {0, 0.16f, 0.01f});
+      if (look.closeUp)
+        detail(head, "Fold", MeshShape::Cylinder, {0.3f, 0.06f, 0.3f}, darker(look.outer, 0.7f),
+               {0, 0.16f, 0.01f});
       break;
     case Hat::Fedora: {
       const Color c = darker(look.outer, 0.7f);
       detail(head, "Brim", MeshShape::Cylinder, {0.42f, 0.02f, 0.42f}, c, {0, 0.22f, 0});
       detail(head, "Crown", MeshShape::Cylinder, {0.25f, 0.13f, 0.25f}, c, {0, 0.29f, 0});
-      detail(head, "Band", MeshShape::Cylinder, {0.255f, 0.03f, 0.255f}, {0.1f, 0.05f, 0.04f, 1},
-             {0, 0.245f, 0});
+      if (look.closeUp)
+        detail(head, "Band", MeshShape::Cylinder, {0.255f, 0.03f, 0.255f}, {0.1f, 0.05f, 0.04f, 1},
+               {0, 0.245f, 0});
       break;
     }
     case Hat::Hood:
@@ -342,31 +347,37 @@ void torso(GameObject& spine, const Look& look) {
   const float front = -0.126f * b;
   switch (look.top) {
     case Top::Tee:
-      detail(spine, "Collar", MeshShape::Box, {0.16f, 0.03f, 0.02f}, darker(look.shirt, 0.75f),
-             {0, 0.47f, front});
+      if (look.closeUp)
+        detail(spine, "Collar", MeshShape::Box, {0.16f, 0.03f, 0.02f}, darker(look.shirt, 0.75f),
+               {0, 0.47f, front});
       break;
     case Top::Tank:
       // The straps over bare shoulders.
-      for (float x : {-0.12f, 0.12f})
-        detail(spine, "Strap", MeshShape::Box, {0.07f * b, 0.06f, 0.26f * b}, look.shirt, {x * b, 0.48f, 0});
+      if (look.closeUp)
+        for (float x : {-0.12f, 0.12f})
+          detail(spine, "Strap", MeshShape::Box, {0.07f * b, 0.06f, 0.26f * b}, look.shirt,
+                 {x * b, 0.48f, 0});
       break;
     case Top::Jacket:
     case Top::Suit: {
       // Open at the front over the shirt, with lapels.
       detail(spine, "Shirt", MeshShape::Box, {0.13f * b, 0.46f, 0.02f}, look.shirt, {0, 0.25f, front});
-      for (float x : {-0.075f, 0.075f})
-        detail(spine, "Lapel", MeshShape::Box, {0.05f * b, 0.2f, 0.02f}, darker(look.outer, 0.7f),
-               {x * b, 0.38f, front - 0.006f});
+      if (look.closeUp)
+        for (float x : {-0.075f, 0.075f})
+          detail(spine, "Lapel", MeshShape::Box, {0.05f * b, 0.2f, 0.02f}, darker(look.outer, 0.7f),
+                 {x * b, 0.38f, front - 0.006f});
       if (look.top == Top::Suit)
         detail(spine, "Tie", MeshShape::Box, {0.045f, 0.3f, 0.015f}, look.tie, {0, 0.3f, front - 0.012f});
       break;
     }
     case Top::Hoodie:
-      detail(spine, "Pocket", MeshShape::Box, {0.26f * b, 0.13f, 0.02f}, darker(look.outer, 0.8f),
-             {0, 0.12f, front});
-      for (float x : {-0.04f, 0.04f})
-        detail(spine, "String", MeshShape::Box, {0.015f, 0.14f, 0.015f}, {0.9f, 0.9f, 0.9f, 1},
-               {x, 0.36f, front - 0.005f});
+      if (look.closeUp)
+        detail(spine, "Pocket", MeshShape::Box, {0.26f * b, 0.13f, 0.02f}, darker(look.outer, 0.8f),
+               {0, 0.12f, front});
+      if (look.closeUp)
+        for (float x : {-0.04f, 0.04f})
+          detail(spine, "String", MeshShape::Box, {0.015f, 0.14f, 0.015f}, {0.9f, 0.9f, 0.9f, 1},
+                 {x, 0.36f, front - 0.005f});
       break;
   }
   if (look.top == Top::Suit || look.top == Top::Jacket) {
@@ -375,9 +386,10 @@ void torso(GameObject& spine, const Look& look) {
       detail(spine, "CoatTail", MeshShape::Box, {0.42f * b, 0.34f, 0.25f * b}, look.outer, {0, -0.14f, 0});
   }
   if (look.chain)
-    detail(spine, "Chain", MeshShape::Box, {0.18f, 0.025f, 0.02f}, {0.95f, 0.78f, 0.25f, 1},
-           {0, 0.42f, front - 0.01f})
-        .emissive = 0.25f;
+    if (look.closeUp)
+      detail(spine, "Chain", MeshShape::Box, {0.18f, 0.025f, 0.02f}, {0.95f, 0.78f, 0.25f, 1},
+             {0, 0.42f, front - 0.01f})
+          .emissive = 0.25f;
 }
 
 }  // namespace
@@ -410,7 +422,7 @@ void buildFigure(GameObject& root, const Look& look) {
          {0, -0.13f, 0});
     GameObject& hand = joint(elbow, left ? "L_Hand" : "R_Hand", {0, -0.28f, 0});
     mesh(hand, MeshShape::Sphere, {look.gloveSize, look.gloveSize, look.gloveSize * 1.1f}, look.gloves);
-    if (longSleeves)
+    if (longSleeves && look.closeUp)
       detail(elbow, "Cuff", MeshShape::Cylinder, {0.12f * b, 0.04f, 0.12f * b}, darker(sleeve, 0.7f),
              {0, -0.26f, 0});
 
@@ -424,8 +436,9 @@ void buildFigure(GameObject& root, const Look& look) {
     // Boots over the ankle on bare shins; a pale sole on every shoe, which catches the eye as feet move.
     if (look.shorts)
       detail(foot, "Boot", MeshShape::Capsule, {0.15f * b, 0.24f, 0.15f * b}, look.shoes, {0, 0.1f, 0});
-    detail(foot, "Sole", MeshShape::Box, {0.155f, 0.03f, 0.28f}, darker(look.shoes, 2.4f),
-           {0, -0.065f, -0.05f});
+    if (look.closeUp)
+      detail(foot, "Sole", MeshShape::Box, {0.155f, 0.03f, 0.28f}, darker(look.shoes, 2.4f),
+             {0, -0.065f, -0.05f});
   }
 }
 

@@ -143,9 +143,12 @@ struct Look {
   Hat hat = Hat::None;
   bool beard = false;
   bool shades = false;
-  bool shorts = false;      // bare shins above the boots
-  bool chain = false;       // a gold chain at the collar
-  float gloveSize = 0.14f;  // boxing gloves are bigger than fists
+  bool shorts = false;  // bare shins above the boots
+  bool chain = false;   // a gold chain at the collar
+  float gloveSize = 0.14f;
+  // The small parts that only show near the camera (brows, nose, mouth, ears, lapels, soles): for the
+  // front end's pictures, not the street, where each would be one more mesh to draw for a pixel or two.
+  bool closeUp = false;  // boxing gloves are bigger than fists
 };
 
 // The articulated figure on the shared rig, under `root` (which stands at the feet and faces -z).

@@ -65,8 +65,41 @@ std::function<void(World&)> fighterStage(const FighterLook& f) {
 
     GameObject& figure = w.createObject("Fighter");
     figure.setRotation(Quat::euler(0, 180 - 20, 0));
-    buildFigure(figure, lookOf(f));
+    Look look = lookOf(f);
+    look.closeUp = true;
+    buildFigure(figure, look);
     guard(figure, f.index);
+  };
+}
+
+std::function<void(World&)> streetStage() {
+  return [](World& w) {
+    // The camera first: the street gives it its sky colour as it is built.
+    GameObject& cam = w.createObject("Camera");
+    cam.setPosition({-40, 1.4f, 7.5f});
+    cam.lookAt({-26, 2.1f, -1});
+    auto& camera = cam.addComponent<Camera>();
+    camera.setFieldOfView(50);
+    buildStreet(w, "streets/downtown");
+    camera.clearColor = {0.32f, 0.24f, 0.38f, 1};  // dusk, whatever the street's own sky
+    GameObject& sun = w.createObject("Sun");
+    sun.setRotation(Quat::euler(-18, -45, 0));  // low, from behind the camera: the faces are lit
+    auto& light = sun.addComponent<Light>();
+    light.color = {1.0f, 0.72f, 0.5f, 1};
+    light.intensity = 0.9f;
+    // Either side of the menu's buttons, between two parked cars: the first alone on the left, squaring
+    // up to the other two.
+    const Vec3 spots[] = {{-36.2f, 0, 0.2f}, {-31.8f, 0, 7.4f}, {-28.8f, 0, 6.6f}};
+    const float turns[] = {140, 100, 112};
+    for (const FighterLook& f : kFighters) {
+      GameObject& figure = w.createObject("Fighter");
+      figure.setPosition(spots[f.index]);
+      figure.setRotation(Quat::euler(0, turns[f.index], 0));
+      Look look = lookOf(f);
+      look.closeUp = true;
+      buildFigure(figure, look);
+      guard(figure, f.index);
+    }
   };
 }
 

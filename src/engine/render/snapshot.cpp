@@ -1,8 +1,10 @@
 #include "engine/render/snapshot.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/render/gl.h"
@@ -51,6 +53,7 @@ int takeSnapshots(World& world, Vec2 window, SceneRenderer& scene, const RenderQ
     const int h = std::clamp(static_cast<int>(std::lround(r.h * k)), 0, static_cast<int>(window.y));
     if (w < 8 || h < 8) continue;  // not laid out yet: next frame
     shot->taken = true;
+    const auto t0 = std::chrono::steady_clock::now();
     World stage;
     shot->stage(stage);
     // One picture, kept: worth the sun's shadows even where frames go without them.
@@ -61,6 +64,10 @@ int takeSnapshots(World& world, Vec2 window, SceneRenderer& scene, const RenderQ
     scene.render(stage, w, h, q, unused);
     image->setPicture(readBack(w, h));
     ++taken;
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+    logInfo("render: drew the picture of " + shot->gameObject().name() + " (" + std::to_string(w) + " x " +
+            std::to_string(h) + ") in " + std::to_string(ms.count()) + " ms");
   }
   return taken;
 }
