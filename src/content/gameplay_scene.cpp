@@ -7,7 +7,7 @@
 #include "game/level/enemy_ai.h"
 #include "game/level/env_loader.h"
 #include "game/level/health_controller.h"
-#include "game/level/scene_helpers.h"
+#include "game/level/spinners.h"
 #include "game/state/constants.h"
 
 namespace rumble::content {
