@@ -76,6 +76,7 @@ class WindowedRun final : public FrameSource {
   std::string settingsPath_;
   Settings settings_;
   std::unique_ptr<Window> window_;
+  std::unique_ptr<log::ClockScope> logClock_;  // this run's world stamps the log; it ends after the world
   std::unique_ptr<World> world_;
   AudioSystem* audio_ = nullptr;
   WindowInput* input_ = nullptr;
@@ -156,6 +157,7 @@ bool WindowedRun::open() {
 
   world_ = std::make_unique<World>(WorldConfig{options_.seed});
   World& world = *world_;
+  logClock_ = std::make_unique<log::ClockScope>([w = &world] { return w->clock().time(); });
   bootGame(world, options_);
   installAudio(world, !screenshot_);
   audio_ = world.system<AudioSystem>();
@@ -347,6 +349,7 @@ int WindowedRun::finish() {
   runner_.reset();
   renderer_.reset();
   world_.reset();
+  logClock_.reset();
   if (opened_) shutDownServices();
   window_.reset();
   log::setFile("");
