@@ -54,6 +54,7 @@ void addMenuServices(World& world) {
   // The follow-up panel, shown once the store page has been opened: a dialog over a shaded screen.
   GameObject& popupShade = makePanel(canvas, "PopupShade", UiLayout::fill(), {0, 0, 0, 0.6f}, 0);
   frontend::blockPresses(popupShade, UiLayout::fill());
+  frontend::toScreenEdges(popupShade);
   popupShade.setActive(false);
   GameObject& popup =
       makePanel(canvas, "Popup", UiLayout::at({0.5f, 0.5f}, {900, 460}), palette::kPanelLight);
