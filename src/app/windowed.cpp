@@ -157,7 +157,7 @@ bool WindowedRun::open() {
 
   world_ = std::make_unique<World>(WorldConfig{options_.seed});
   World& world = *world_;
-  bootGame(world, options_);
+  bootGame(world, options_, &settings_);
   installAudio(world, !screenshot_);
   audio_ = world.system<AudioSystem>();
   auto inputOwned = std::make_unique<WindowInput>();
