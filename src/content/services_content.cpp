@@ -35,13 +35,13 @@ void addBootServices(World& world) {
 
 void addNoticeBanner(World& world) {
   if (world.findObjectOfType<NoticeBanner>()) return;
-  // Above every screen and the settings panel, clear of the menu's bottom row and the HUD's buttons.
+  // Above every screen and the settings panel; on the menu, in the gap between PLAY and the row below.
   GameObject& canvas = makeCanvas(world, "NoticeBanner", 90);
   auto& banner = canvas.addComponent<NoticeBanner>();
-  GameObject& box = makePanel(canvas, "Box", UiLayout::at({0.5f, 0}, {1100, 100}, {0, 150}, {0.5f, 0}),
-                              palette::kPanelLight, 50);
+  GameObject& box =
+      makePanel(canvas, "Box", UiLayout::at({0.5f, 0}, {1100, 80}, {0, 785}), palette::kPanelLight, 40);
   box.getComponent<Image>()->outline = {palette::kAccent.r, palette::kAccent.g, palette::kAccent.b, 0.7f};
-  banner.text = makeText(box, "Text", "", UiLayout::fill({30, 0}), 40).getComponent<Text>();
+  banner.text = makeText(box, "Text", "", UiLayout::fill({30, 0}), 36).getComponent<Text>();
   banner.box = &box;
   box.setActive(false);
   world.dontDestroyOnLoad(canvas);

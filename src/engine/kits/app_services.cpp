@@ -1,5 +1,6 @@
 #include "engine/kits/app_services.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -97,8 +98,15 @@ bool DesktopAppServices::openLink(const std::string& url) {
   // The address is one argument of its own: no shell ever sees it.
   std::vector<char*> argv = {const_cast<char*>(options_.opener.c_str()), const_cast<char*>(url.c_str()),
                              nullptr};
+  // What the opener says (xdg-open names each browser it did not find) is not the player's console: the
+  // outcome comes back as its exit status, a notice and one warning.
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  int rc = ::posix_spawnp(&pid, options_.opener.c_str(), nullptr, nullptr, argv.data(), environ);
+  int rc = ::posix_spawnp(&pid, options_.opener.c_str(), &quiet, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&quiet);
   if (rc != 0) {
     logWarning("could not start '" + options_.opener + "' to open a link: " + std::string(std::strerror(rc)));
     Services::notify("Could not open the link: no web browser was found");
