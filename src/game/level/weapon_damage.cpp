@@ -34,6 +34,8 @@ void WeaponDamage::onTriggerEnter(Collider& other) {
     dealDamage(gameObject().root(), o, damage);
   }
   if (o.compareTag("Car")) {
+    // The game's trace lines are at error level on purpose: logs, tests and players' reports look for
+    // them as they are.
     logError("Car hit");
     wreckCar(o, CarExplosion.get());
   }
