@@ -44,6 +44,9 @@ void buildGamePlayScene(World& world) {
   spawner.ins = parts.ins;
   spawner.selectedLevel = Constants::selectedLevel;
 
+  // The dust, sparks and debris of the fight, moved after the bodies that set them off.
+  world.createObject("Effects").addComponent<ParticleBursts>();
+
   // After the spawner: the street is the one its description names.
   GameObject& environment = world.createObject("Environment");
   environment.addComponent<EnvLoader>().Environment = streetTemplate(&spawner);

@@ -33,15 +33,36 @@ class ShowEvent : public Component {
   Routine fire();
 };
 
+// What a figure wears. Only the meshes change with it: the rig, its joints and so its reach stay the same
+// for every look, so clothes never change a fight.
+enum class Hair { Crop, Mohawk, Long, Bald, Slick, Afro };
+enum class Hat { None, Cap, Headband, Beanie, Fedora, Hood };
+enum class Top { Tee, Tank, Jacket, Hoodie, Suit };
+
 struct Look {
   Color skin, hair, shirt, pants, gloves, shoes;
-  float bulk = 1;       // width of the torso and limbs
-  bool jacket = false;  // sleeves in the shirt colour down to the elbow
-  int hat = 0;          // 0 none, 1 cap, 2 headband, 3 beanie
+  Color outer{0.2f, 0.2f, 0.22f, 1};  // the jacket, hoodie or suit over the shirt
+  Color tie{0.6f, 0.1f, 0.1f, 1};
+  float bulk = 1;   // width of the shoulders (which sets the reach) and of the torso and limbs
+  float frame = 1;  // a further width of the torso and limbs alone: slim or heavy in the same rig
+  Top top = Top::Tee;
+  Hair hairStyle = Hair::Crop;
+  Hat hat = Hat::None;
+  bool beard = false;
+  bool shades = false;
+  bool shorts = false;  // bare shins above the boots
+  bool chain = false;   // a gold chain at the collar
+  float gloveSize = 0.14f;
+  // The small parts that only show near the camera (brows, nose, mouth, ears, lapels, soles): for the
+  // front end's pictures, not the street, where each would be one more mesh to draw for a pixel or two.
+  bool closeUp = false;  // boxing gloves are bigger than fists
 };
 
 // The articulated figure on the shared rig, under `root` (which stands at the feet and faces -z).
 void buildFigure(GameObject& root, const Look& look);
+struct FighterLook;
+// How each of the three fighters dresses.
+Look lookOf(const FighterLook& f);
 
 // The fighters of the level, one per fighter index, inactive until the set-up shows the chosen one.
 std::vector<Ref<GameObject>> buildFighters(World& world, Ref<GameObject> camera);
