@@ -140,9 +140,10 @@ void report(const char* name, int n, int workers, Result r) {
   std::fflush(stdout);
 }
 
-// Times each frame from its start to the start of the next.
+// Times each frame from its start to the start of the next. Kept out of line so that a profiler can count
+// the measured frames alone (valgrind --collect-atstart=no --toggle-collect='*timeFrames*').
 template <class Step>
-std::vector<double> timeFrames(int frames, Step step) {
+[[gnu::noinline]] std::vector<double> timeFrames(int frames, Step step) {
   using Clock = std::chrono::steady_clock;
   std::vector<double> ms;
   ms.reserve(frames);
