@@ -262,6 +262,7 @@ void Crowd::update(float dt) {
   pos0_.resize(agents_.size() * 3);
   pos1_.resize(agents_.size() * 3);
   steer_.resize(agents_.size() * 6);
+  collide_.resize(agents_.size());
   snap_.resize(agents_.size());
 
   // Paths still valid? Agents whose path ends short of a target they could now reach plan again. Each
@@ -322,11 +323,11 @@ void Crowd::update(float dt) {
     std::vector<float>& to = pass % 2 ? pos0_ : pos1_;
     const bool last = pass == kCollisionPasses - 1;
     forActive([&](int i, Worker& w) {
-      if (pass == 0) dtVcopy(agents_[i]->vel, agents_[i]->nvel);  // planned against the old ones
       resolveCollisions(i, from, to);
       if (!last) return;
-      // Back onto the mesh along the corridor.
       CrowdAgent& ag = *agents_[i];
+      dtVcopy(ag.vel, ag.nvel);  // every agent has planned against the old ones
+      // Back onto the mesh along the corridor.
       if (!ag.walking) return;
       ag.corridor.movePosition(&to[i * 3], w.query, &filter_);
       dtVcopy(ag.npos, ag.corridor.getPos());
@@ -575,6 +576,15 @@ void Crowd::planVelocity(int i, Worker& w, float dt) {
   CrowdAgent& ag = *agents_[i];
   float* next = &pos0_[i * 3];
   dtVcopy(next, ag.npos);
+  Collider& c = collide_[i];
+  c.nneis = ag.walking ? ag.nneis : -1;
+  c.radius = ag.params.radius;
+  c.dvel[0] = ag.dvel[0];
+  c.dvel[1] = ag.dvel[2];
+  for (int j = 0; j < ag.nneis; ++j) {
+    c.neis[j] = ag.neis[j].idx;
+    c.neiRadius[j] = ag.neis[j].radius;
+  }
   if (!ag.walking) {
     dtVcopy(ag.nvel, ag.vel);
     return;
@@ -613,29 +623,29 @@ void Crowd::planVelocity(int i, Worker& w, float dt) {
 }
 
 void Crowd::resolveCollisions(int i, const std::vector<float>& from, std::vector<float>& to) const {
-  const CrowdAgent& ag = *agents_[i];
+  const Collider& c = collide_[i];
   const float* p = &from[i * 3];
   float* out = &to[i * 3];
   dtVcopy(out, p);
-  if (!ag.walking) return;
+  if (c.nneis < 0) return;
   float disp[3] = {0, 0, 0};
   float weight = 0;
-  for (int j = 0; j < ag.nneis; ++j) {
-    const int k = ag.neis[j].idx;
+  for (int j = 0; j < c.nneis; ++j) {
+    const int k = c.neis[j];
     float diff[3];
     dtVsub(diff, p, &from[k * 3]);
     diff[1] = 0;
     float dist = dtVlenSqr(diff);
-    const float reach = ag.params.radius + ag.neis[j].radius;
+    const float reach = c.radius + c.neiRadius[j];
     if (dist > reach * reach) continue;
     dist = std::sqrt(dist);
     float pen = reach - dist;
     if (dist < 0.0001f) {
       // On top of each other: part in opposite directions.
       if (i > k)
-        dtVset(diff, -ag.dvel[2], 0, ag.dvel[0]);
+        dtVset(diff, -c.dvel[1], 0, c.dvel[0]);
       else
-        dtVset(diff, ag.dvel[2], 0, -ag.dvel[0]);
+        dtVset(diff, c.dvel[1], 0, -c.dvel[0]);
       pen = 0.01f;
     } else {
       pen = (1.0f / dist) * (pen * 0.5f) * kCollisionResolveFactor;

@@ -164,6 +164,15 @@ class Crowd {
     bool walking, plan, replan, topology;
   };
   std::vector<Snapshot> snap_;
+  // What the collision passes need of an agent, in one cache line, left by its velocity planning.
+  struct alignas(64) Collider {
+    int nneis;  // -1: not on the mesh
+    float radius;
+    float dvel[2];  // x and z
+    int neis[CrowdAgent::kMaxNeighbours];
+    float neiRadius[CrowdAgent::kMaxNeighbours];
+  };
+  std::vector<Collider> collide_;
   std::vector<int> fill_;
 };
 
