@@ -5,7 +5,7 @@ tests/check_layers.sh, and each allowed include passes both.
     layer_breaches.py SOURCE_ROOT BUILD_DIR
 
 A "build" row compiles a one-line probe with the flags of a real file of that folder (from the build's
-compile_commands.json) and expects "No such file or directory"; a "script" row puts the probe into an
+compile_commands.json) and expects the compiler to refuse it; a "script" row puts the probe into an
 otherwise empty tree and expects check_layers.sh to name it.
 """
 import json
@@ -49,7 +49,15 @@ CASES = [
     ("content", "#include <btBulletDynamicsCommon.h>", "build"),
     ("content", "#include <nlohmann/json.hpp>", "script"),
     ("content", '#include "game/state/constants.h"', None),
+    # the contract: what only the engine may do is out of the game's reach
+    ("game", '#include "platform/physics.h"\nvoid f(rumble::RigidBody& b) { b.reportVelocity({}); }', "build"),
+    ("game", '#include "platform/nav.h"\nint f(rumble::NavAgent& a) { return a.slot_; }', "build"),
+    ("game", '#include "platform/anim.h"\nvoid f(rumble::Animator& a) { a.setCurrentState("Idle"); }', "build"),
+    ("game", '#include "platform/anim.h"\nfloat f(const rumble::Animator& a) { return a.stateTime(); }', None),
 ]
+
+# What a compiler says when each kind of breach stops it.
+REFUSALS = ("No such file or directory", "is private within this context", "has no member named")
 
 
 def compile_flags(build_dir, folder):
@@ -111,7 +119,7 @@ def main(argv):
             code_s, out_s = run_script_case(source_root, folder, line, tmp)
         what = f"{folder}: {line}"
         if refuser == "build":
-            if code_b == 0 or "No such file or directory" not in out_b:
+            if code_b == 0 or not any(r in out_b for r in REFUSALS):
                 failures.append(f"{what}: compiled, or failed for another reason:\n{out_b}")
         elif refuser == "script":
             if code_s == 0 or f"{folder}/probe.cpp" not in out_s:

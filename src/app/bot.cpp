@@ -64,8 +64,7 @@ GameObject* findBar(GameObject& body) {
   }
   return nullptr;
 }
-Bar readBar(GameObject& body) {
-  GameObject* bar = findBar(body);
+Bar readBar(GameObject* bar) {
   if (!bar) return {true, 1};
   if (auto* image = bar->getComponent<Image>()) return {bar->activeInHierarchy(), image->fill()};
   return {bar->activeInHierarchy(), std::clamp(bar->localScale().x, 0.0f, 1.0f)};
@@ -76,11 +75,13 @@ Bar readBar(GameObject& body) {
 // --- the controls ----------------------------------------------------------------------------
 
 void Bot::setStick(World& world, Vec2 value) {
-  if (auto* touch = world.findObjectOfType<TouchControls>()) {
+  if (!touch_) touch_ = world.findObjectOfType<TouchControls>();
+  if (!joystick_) joystick_ = world.findObjectOfType<Joystick>();
+  if (TouchControls* touch = touch_.get()) {
     touch->stick = value;
     touch->runHeld = false;
   }
-  if (auto* stick = world.findObjectOfType<Joystick>()) stick->value = value;
+  if (Joystick* stick = joystick_.get()) stick->value = value;
 }
 
 bool Bot::press(World& world, const char* button) {
@@ -94,7 +95,8 @@ bool Bot::press(World& world, const char* button) {
 }
 
 void Bot::walk(World& world, Vec3 dir) {
-  auto* cam = world.findObjectOfType<Camera>();
+  if (!camera_) camera_ = world.findObjectOfType<Camera>();
+  Camera* cam = camera_.get();
   Vec3 f{0, 0, -1};
   if (cam) f = flat(cam->gameObject().forward()).normalized();
   if (f.lengthSquared() < 1e-6f) f = {0, 0, -1};
@@ -121,15 +123,16 @@ std::vector<Bot::Foe> Bot::look(World& world, Vec3 me) {
   std::erase_if(seen_, [](const Seen& s) { return !s.opponent; });
   std::vector<Foe> foes;
   for (GameObject* o : world.findObjectsWithTag("Enemy")) {
-    const Bar bar = readBar(*o);
-    if (!bar.shown) continue;  // down: its bar went with it
     auto it = std::find_if(seen_.begin(), seen_.end(), [&](const Seen& s) { return s.opponent.get() == o; });
-    const float distance = flat(o->position() - me).length();
     if (it == seen_.end()) {
-      it = seen_.insert(seen_.end(), Seen{o, o->position()});
-      it->distance = distance;
-      it->bar = bar.fill;
+      it = seen_.insert(seen_.end(), Seen{o, nullptr, o->position()});
+      it->barObject = findBar(*o);
+      it->bar = readBar(it->barObject.get()).fill;
+      it->distance = flat(o->position() - me).length();
     }
+    const Bar bar = readBar(it->barObject.get());
+    if (!bar.shown) continue;  // down: its bar went with it
+    const float distance = flat(o->position() - me).length();
     // One that has moved from where it stood has seen the fighter; they never give up.
     if (!it->alert && flat(o->position() - it->firstAt).length() > 0.3f) it->alert = true;
     // A bar that drops: it was hurt just now, most likely by the last blow thrown.
@@ -372,8 +375,8 @@ void Bot::step(World& world) {
     return setStick(world, {});
   }
   // The controls are hidden during the instructions, the pause and once the fighter is down.
-  auto* touch = world.findObjectOfType<TouchControls>();
-  if (!touch) return setStick(world, {});
+  if (!touch_) touch_ = world.findObjectOfType<TouchControls>();
+  if (!touch_ || !touch_->gameObject().activeInHierarchy()) return setStick(world, {});
   GameObject& fighter = *hud->Player;
   if (!started_) {
     started_ = true;

@@ -24,6 +24,9 @@ namespace rumble {
 class World;
 class GameObject;
 class Hudscript;
+class TouchControls;
+class Joystick;
+class Camera;
 
 class Bot {
  public:
@@ -47,6 +50,7 @@ class Bot {
   // What the bot remembers of each opponent between frames.
   struct Seen {
     Ref<GameObject> opponent;
+    Ref<GameObject> barObject;  // the bar over its head
     Vec3 firstAt{};
     bool alert = false;
     float bar = 1;
@@ -91,6 +95,10 @@ class Bot {
 
   Skill skill_;
   Ref<Hudscript> level_;  // the level being fought
+  // The level's controls and view, looked up once.
+  Ref<TouchControls> touch_;
+  Ref<Joystick> joystick_;
+  Ref<Camera> camera_;
   std::mt19937 chance_;
   bool started_ = false;
   bool reported_ = false;

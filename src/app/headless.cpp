@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "app/bot.h"
 #include "app/script.h"
+#include "app/state_hash.h"
 #include "content/scenes.h"
 #include "engine/audio/audio_system.h"
 #include "game/level/level_spawner.h"
@@ -46,8 +47,20 @@ json sceneState(World& world) {
     if (s.hasKey(key)) saved[key] = s.getInt(key, 0);
   }
   j["saved"] = saved;
-  json extra = json::parse(content::describeScene(world), nullptr, false);
-  if (!extra.is_discarded() && extra.is_object() && !extra.empty()) j[world.sceneName()] = extra;
+  if (auto level = content::describeLevel(world)) {
+    // Non-finite numbers (a broken timer) print as null.
+    json& l = j[world.sceneName()];
+    l["remTime"] = level->remTime;
+    l["reward"] = level->reward;
+    l["isLevelEnd"] = level->isLevelEnd;
+    l["screen"] = level->screen.empty() ? json() : json(level->screen);
+    l["fighter"] =
+        level->fighter ? json{{"health", level->fighter->health}, {"dead", level->fighter->dead}} : json();
+    l["opponents"] = json::array();
+    for (const auto& o : level->opponents)
+      l["opponents"].push_back(
+          {{"name", o.name}, {"health", o.health}, {"alert", o.alert}, {"active", o.active}});
+  }
   return j;
 }
 
@@ -126,6 +139,10 @@ int runHeadless(const AppOptions& options) {
 
   ScriptRunner runner(world, script, options.dt);
   runner.onState = [&] { std::cout << sceneState(world).dump() << std::endl; };
+  runner.onHash = [&] {
+    std::cout << json{{"frame", world.clock().frameCount()}, {"hash", stateHashText(world)}}.dump()
+              << std::endl;
+  };
   runner.onPrint = [&](const std::string& path) {
     std::cout << describeObject(world, path).dump() << std::endl;
   };

@@ -12,6 +12,7 @@
 //   device NAME             the player switches to the keyboard, a pad or touch (prompts follow it)
 //   save KEY VALUE          write a saved integer
 //   state                   print the scene, the match state and the saved progress as one JSON line
+//   hash                    print the frame and a hash of every object's transform and health as JSON
 //   print PATH              print an object's shown flag and text, fill or interactable flag as JSON
 //   expect PATH WHAT        stop with a failure unless WHAT holds: shown, hidden, missing, text=..., fill=...
 //   expect scene NAME       ... unless the current scene is NAME
@@ -64,7 +65,10 @@ class ScriptRunner {
   bool advance(const std::function<bool()>& step);
   int exitCode() const { return exitCode_; }
 
+  World& world() const { return world_; }
+
   std::function<void()> onState;
+  std::function<void()> onHash;
   std::function<void(const std::string&)> onPrint;
   std::function<void(bool)> onBot;
   std::function<void(const std::string&)> onRecord;  // input lines, for --record
@@ -73,8 +77,11 @@ class ScriptRunner {
   Rect safeInsets{};
 
  private:
-  bool exec(const ScriptLine& line, const std::function<bool()>& step, int& exitCode);
-  void execBatch(const std::vector<const ScriptLine*>& lines, const std::function<bool()>& step);
+  friend struct Script;  // reads the command table
+  struct Command;
+  static const Command* findCommand(const std::string& name);
+  bool exec(const ScriptLine& line);
+  void execBatch(const std::vector<const ScriptLine*>& lines);
   World& world_;
   const Script& script_;
   double dt_;

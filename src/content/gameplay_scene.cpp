@@ -1,8 +1,5 @@
 // The level scene "GamePlay": the HUD, the fighters, the spawner with its opponent templates, the street
 // chosen by the level's description, and the follow camera.
-#include <cmath>
-#include <sstream>
-
 #include "content/car_parts.h"
 #include "content/level_parts.h"
 #include "content/scenes.h"
@@ -69,26 +66,6 @@ void buildGamePlayScene(World& world) {
   }
 }
 
-namespace {
-std::string number(double v) {
-  if (!std::isfinite(v)) return "null";
-  std::ostringstream s;
-  s << v;
-  return s.str();
-}
-std::string flag(bool b) {
-  return b ? "true" : "false";
-}
-std::string quoted(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-}  // namespace
-
 std::string levelScreen(World& world) {
   auto* hud = world.findObjectOfType<Hudscript>();
   if (!hud) return {};
@@ -100,30 +77,23 @@ std::string levelScreen(World& world) {
   return {};
 }
 
-std::string describeScene(World& world) {
+std::optional<LevelState> describeLevel(World& world) {
   auto* hud = world.findObjectOfType<Hudscript>();
-  if (!hud) return "{}";
-  const std::string up = levelScreen(world);
-  const std::string screen = up.empty() ? "null" : quoted(up);
-  std::string out = "{\"remTime\":" + number(hud->remTime) + ",\"reward\":" + std::to_string(hud->reward) +
-                    ",\"isLevelEnd\":" + flag(hud->isLevelEnd) + ",\"screen\":" + screen;
-  auto* fighterHealth = hud->Player ? hud->Player->getComponent<HealthController>() : nullptr;
-  out += ",\"fighter\":";
-  out += fighterHealth ? "{\"health\":" + number(fighterHealth->power) +
-                             ",\"dead\":" + flag(fighterHealth->isDead) + "}"
-                       : "null";
-  out += ",\"opponents\":[";
-  bool first = true;
+  if (!hud) return std::nullopt;
+  LevelState state;
+  state.remTime = hud->remTime;
+  state.reward = hud->reward;
+  state.isLevelEnd = hud->isLevelEnd;
+  state.screen = levelScreen(world);
+  if (auto* h = hud->Player ? hud->Player->getComponent<HealthController>() : nullptr)
+    state.fighter = LevelState::Body{hud->Player->name(), h->power, h->isDead};
   for (GameObject* o : world.findObjectsWithTag("Enemy")) {
     auto* h = o->getComponent<HealthController>();
     auto* ai = o->getComponent<EnemyAI>();
     if (!h) continue;
-    if (!first) out += ",";
-    first = false;
-    out += "{\"name\":" + quoted(o->name()) + ",\"health\":" + number(h->power) +
-           ",\"alert\":" + flag(ai && ai->isAlert) + ",\"active\":" + flag(ai && ai->enabled()) + "}";
+    state.opponents.push_back({o->name(), h->power, h->isDead, ai && ai->isAlert, ai && ai->enabled()});
   }
-  return out + "]}";
+  return state;
 }
 
 }  // namespace rumble::content

@@ -1,6 +1,8 @@
 #pragma once
 // Every scene of the game, registered by name.
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/world.h"
 
@@ -24,7 +26,23 @@ void addMenuServices(World& world);
 
 // The screen the level shows over play: "pause", "complete", "failed", "timesup", or empty.
 std::string levelScreen(World& world);
-// Scene-specific state for the runner's `state` line, as a JSON object text ("{}" when there is none).
-std::string describeScene(World& world);
+// What a level's HUD and fighters stand at, for the runner's `state` line.
+struct LevelState {
+  float remTime = 0;
+  int reward = 0;
+  bool isLevelEnd = false;
+  std::string screen;  // as levelScreen gives it
+  struct Body {
+    std::string name;
+    float health = 0;
+    bool dead = false;    // the fighter
+    bool alert = false;   // opponents
+    bool active = false;  // opponents: their AI is switched on
+  };
+  std::optional<Body> fighter;
+  std::vector<Body> opponents;
+};
+// The level's state; none outside a level.
+std::optional<LevelState> describeLevel(World& world);
 
 }  // namespace rumble::content

@@ -25,12 +25,7 @@ struct Box {
   TrafficPlan traffic;  // traffic circuits only
 };
 
-using Reader = std::function<void(Box&, const AssetNode&)>;
-struct Key {
-  std::string_view name;
-  bool required;
-  Reader read;
-};
+using Key = KeyField<Box>;
 
 Color readColor(const AssetNode& n) {
   Vec3 c = n.getVec3({0.6f, 0.6f, 0.6f});
@@ -204,20 +199,6 @@ const std::vector<StreetClass>& classes() {
   return table;
 }
 
-void readKeys(Box& b, const AssetNode& n, const std::vector<Key>& keys, std::string_view skip) {
-  for (const std::string& k : n.keys()) {
-    bool known = k == skip;
-    for (auto& key : keys) known = known || key.name == k;
-    if (!known) n[k].fail("unknown key");
-  }
-  for (auto& key : keys) {
-    if (n.has(key.name))
-      key.read(b, n[key.name]);
-    else if (key.required)
-      n[key.name].fail("missing");
-  }
-}
-
 struct Ground {
   float sx = 120, sz = 40;
   Color road{0.22f, 0.22f, 0.24f, 1};
@@ -270,13 +251,11 @@ struct StreetPlan {
 StreetPlan readStreet(const AssetNode& root) {
   StreetPlan plan;
   Ground& g = plan.ground;
-  for (const std::string& k : root.keys())
-    if (k != "type" && k != "ground" && k != "objects" && k != "name") root[k].fail("unknown key");
+  if (root.isObject()) checkKeys(root, {"type", "ground", "objects", "name"});
   if (root["type"].getString() != "Street" && root["type"].isString()) root["type"].fail("not a street");
   if (root.has("name")) root["name"].getString();
   AssetNode ground = root["ground"];
-  for (const std::string& k : ground.keys())
-    if (k != "size" && k != "color" && k != "sky" && k != "sidewalk") ground[k].fail("unknown key");
+  if (ground.isObject()) checkKeys(ground, {"size", "color", "sky", "sidewalk"});
   AssetNode size = ground["size"];
   if (!size.isArray() || size.size() != 2) {
     size.fail(size.exists() ? "expected [width, depth]" : "missing");
@@ -301,7 +280,7 @@ StreetPlan readStreet(const AssetNode& root) {
       continue;
     }
     Box b;
-    readKeys(b, o, cls->keys, "class");
+    readKeys(b, o, cls->keys, {"class"});
     plan.items.push_back({cls, b});
   }
   return plan;

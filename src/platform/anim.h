@@ -34,13 +34,15 @@ class Animator : public Component {
   int timesFired(const std::string& name) const;
   bool consumeTrigger(const std::string& name);
 
-  // Animation system side.
+  // Where the machine is, as its last step left it.
   const std::string& currentState() const { return state_; }
-  void setCurrentState(std::string s) { state_ = std::move(s); }
-  float stateTime = 0;  // seconds into the current state's clip (wrapped for a looping clip)
-  std::shared_ptr<AnimRuntime> runtime;
+  // Seconds into the current state's clip (wrapped for a looping clip).
+  float stateTime() const { return stateTime_; }
 
  private:
+  friend class AnimatorSync;  // the animation system: binds the machine, moves the state on
+  std::shared_ptr<AnimRuntime> runtime_;
+  float stateTime_ = 0;
   std::unordered_map<std::string, bool> bools_, triggers_;
   std::unordered_map<std::string, float> floats_;
   std::unordered_map<std::string, int> fired_;

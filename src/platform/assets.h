@@ -2,6 +2,8 @@
 // Data assets by path: "LevelDetails/lvl7" reads assets/LevelDetails/lvl7.json. A document is read
 // through AssetNode, which checks types as it goes: a read of the wrong type records an error that
 // names the file and the entry, and gives the fallback.
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +71,41 @@ class AssetDoc : public std::enable_shared_from_this<AssetDoc> {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Key tables: how the entries of a data file are read, one row a key. An unknown key is a load error
+// (a misspelt key would otherwise be dropped without a word), and so is a missing required one; both name
+// the entry, "lvl7.json: enemies[2].helth: unknown key".
+template <class T>
+struct KeyField {
+  std::string_view key;
+  bool required = false;
+  std::function<void(T&, const AssetNode&)> read;
+};
+
+// Records "unknown key" on every key of `node` that is neither in `known` nor in `alsoKnown`, or an error
+// on `node` itself when it is not an object ("expected an object", "missing"). False when it found any.
+bool checkKeys(const AssetNode& node, std::initializer_list<std::string_view> known,
+               const std::function<bool(std::string_view)>& alsoKnown = {});
+
+// Checks the keys of `node` against `table` (keys in `alsoKnown` are the caller's to read), then reads
+// each key the entry has through its row.
+template <class T>
+void readKeys(T& out, const AssetNode& node, const std::vector<KeyField<T>>& table,
+              std::initializer_list<std::string_view> alsoKnown = {}) {
+  auto inTable = [&](std::string_view key) {
+    for (const auto& f : table)
+      if (f.key == key) return true;
+    return false;
+  };
+  checkKeys(node, alsoKnown, inTable);
+  if (!node.isObject()) return;
+  for (const auto& f : table) {
+    if (node.has(f.key))
+      f.read(out, node[f.key]);
+    else if (f.required)
+      node[f.key].fail("missing");
+  }
+}
 
 class Assets {
  public:

@@ -8,19 +8,6 @@
 
 namespace rumble {
 
-class NavAgent;
-
-class NavHooks {
- public:
-  virtual ~NavHooks() = default;
-  // A new agent, or one switched off. A known agent's later requests travel in its dirty flag.
-  virtual void agentChanged(NavAgent&) = 0;
-  virtual void agentRemoved(NavAgent&) = 0;
-  // A surface appeared, went or was switched: the mesh is checked again when agents next need it.
-  virtual void surfacesChanged() = 0;
-};
-NavHooks* navHooks(World& world);
-
 // Marks an object's box as an obstacle (buildings, parked cars) or as walkable ground for the mesh build.
 class NavSurface : public Component {
   RUMBLE_COMPONENT(NavSurface)
@@ -59,24 +46,14 @@ class NavAgent : public Component {
   float remainingDistance() const { return remaining_; }
   void settingsChanged() { notify(); }
 
-  // Navigation system only.
-  void report(Vec3 velocity, float remaining) {
-    velocity_ = velocity;
-    remaining_ = remaining;
-  }
-  bool takeDirty() {
-    bool d = dirty_;
-    dirty_ = false;
-    return d;
-  }
-  int slot = -1;
-
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;
 
  private:
+  friend class NavAgentSync;  // the navigation system: its record of the agent, requests in, motion out
   void notify();
+  int slot_ = -1;  // the navigation system's record of this agent, -1 while it knows none
   Vec3 destination_{};
   bool hasDestination_ = false;
   bool stopped_ = false;

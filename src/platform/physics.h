@@ -11,17 +11,6 @@ namespace rumble {
 class Collider;
 class RigidBody;
 
-// The engine's side: told when colliders and bodies appear, change or go.
-class PhysicsHooks {
- public:
-  virtual ~PhysicsHooks() = default;
-  virtual void colliderChanged(Collider&) = 0;  // enabled, disabled, shape or trigger flag changed
-  virtual void colliderRemoved(Collider&) = 0;
-  virtual void bodyChanged(RigidBody&) = 0;
-  virtual void bodyRemoved(RigidBody&) = 0;
-};
-PhysicsHooks* physicsHooks(World& world);
-
 enum class ColliderShape { Box, Sphere, Capsule };
 
 // Layers: a collider touches another only where each one's mask holds the other's layer.
@@ -117,15 +106,13 @@ class RigidBody : public Component {
   // Linear velocity as the last physics step left it (dynamic bodies).
   Vec3 velocity() const { return velocity_; }
   void setVelocity(Vec3 v);  // takes effect at the next step
-  bool velocityRequested() const { return velocitySet_; }
-  void clearVelocityRequest() { velocitySet_ = false; }
-  void reportVelocity(Vec3 v) { velocity_ = v; }  // physics system only
 
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;
 
  private:
+  friend class RigidBodySync;  // the physics step: takes the velocity request, reports the velocity
   float mass_;
   bool kinematic_;
   bool gravity_ = true;

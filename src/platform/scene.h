@@ -7,6 +7,7 @@
 //   start()    once, before its first update, while enabled on an active object
 //   update()   every frame while enabled on an active object, in creation order
 //   onDisable(), onDestroy()
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,8 +40,17 @@ class Ref {
   requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o) : life_(o.life_), ptr_(o.ptr_) {}
 
   T* get() const { return life_.expired() ? nullptr : ptr_; }
-  T* operator->() const { return get(); }
-  T& operator*() const { return *get(); }
+  // Reaching through a handle whose target is gone is a fault in the caller: test it first (or use get()).
+  T* operator->() const {
+    T* p = get();
+    assert(p && "Ref: its target is gone");
+    return p;
+  }
+  T& operator*() const {
+    T* p = get();
+    assert(p && "Ref: its target is gone");
+    return *p;
+  }
   explicit operator bool() const { return get() != nullptr; }
   bool operator==(const Ref& o) const { return get() == o.get(); }
 

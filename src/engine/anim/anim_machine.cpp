@@ -25,16 +25,6 @@ namespace {
 
 constexpr std::string_view kAnyState = "any state";
 
-// Flags every key of `node` that is not in `allowed`: a misspelt key would otherwise be ignored.
-void checkKeys(const AssetNode& node, std::initializer_list<std::string_view> allowed) {
-  if (!node.isObject()) {
-    node.fail("expected an object");
-    return;
-  }
-  for (auto& k : node.keys())
-    if (std::find(allowed.begin(), allowed.end(), k) == allowed.end()) node[k].fail("unknown key");
-}
-
 class Reader {
  public:
   Reader(AnimMachine& m) : m_(m) {}

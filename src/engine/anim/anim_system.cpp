@@ -191,15 +191,15 @@ void AnimationSystem::bind(Animator& a) {
   rt->curRot = rt->fromRot = rt->restRot;
   rt->curPos = rt->fromPos = rt->restPos;
   rt->state = m.defaultState;
-  a.setCurrentState(m.defaultState >= 0 ? m.states[m.defaultState].name : std::string());
-  a.stateTime = 0;
-  a.runtime = std::move(rt);
+  AnimatorSync::setState(a, m.defaultState >= 0 ? m.states[m.defaultState].name : std::string());
+  AnimatorSync::setStateTime(a, 0);
+  AnimatorSync::runtime(a) = std::move(rt);
 }
 
 void AnimationSystem::step(Animator& a, float dt) {
   if (a.machine.empty()) return;
-  if (!a.runtime || a.runtime->path != a.machine) bind(a);
-  std::shared_ptr<AnimRuntime> rt = a.runtime;
+  if (!AnimatorSync::runtime(a) || AnimatorSync::runtime(a)->path != a.machine) bind(a);
+  std::shared_ptr<AnimRuntime> rt = AnimatorSync::runtime(a);
   const AnimMachine& m = *rt->machine;
   // A broken machine stands in its default state: no transitions, no events, no pose.
   if (!m.ok || rt->state < 0) return;
@@ -225,13 +225,13 @@ void AnimationSystem::step(Animator& a, float dt) {
     rt->playTime = 0;
     rt->nextEvent = 0;
     rt->eventLoop = 0;
-    a.setCurrentState(m.states[t.to].name);
+    AnimatorSync::setState(a, m.states[t.to].name);
     if (cutShort) {
       for (auto& op : leaving.onInterrupt)
         if (!callEvent(a, *rt, op)) return;
     }
   }
-  a.stateTime = clipTime(*rt);
+  AnimatorSync::setStateTime(a, clipTime(*rt));
   writePose(*rt);
 }
 

@@ -13,6 +13,15 @@
 
 namespace rumble {
 
+// What only the animation system touches on an Animator (its friend): the bound machine, and where in
+// it the animator stands. Tests of behaviours that read the state set it here, with no machine to play.
+class AnimatorSync {
+ public:
+  static std::shared_ptr<AnimRuntime>& runtime(Animator& a) { return a.runtime_; }
+  static void setState(Animator& a, std::string state) { a.state_ = std::move(state); }
+  static void setStateTime(Animator& a, float seconds) { a.stateTime_ = seconds; }
+};
+
 class AnimationSystem : public System {
  public:
   void lateStep(World& world, float deltaSeconds) override;

@@ -196,6 +196,24 @@ void AssetNode::fail(std::string_view what) const {
   if (doc_) doc_->addError(path_, what);
 }
 
+bool checkKeys(const AssetNode& node, std::initializer_list<std::string_view> known,
+               const std::function<bool(std::string_view)>& alsoKnown) {
+  if (!node.isObject()) {
+    node.fail(node.exists() ? "expected an object" : "missing");
+    return false;
+  }
+  bool ok = true;
+  for (const std::string& key : node.keys()) {
+    bool found = alsoKnown && alsoKnown(key);
+    for (std::string_view k : known) found = found || k == key;
+    if (!found) {
+      node[key].fail("unknown key");
+      ok = false;
+    }
+  }
+  return ok;
+}
+
 float AssetNode::getFloat(float fallback) const {
   if (!isNumber()) {
     fail(exists() ? "expected a number" : "missing");

@@ -1,4 +1,5 @@
 // Agent requests. The navigation system plans and moves; without one an agent stands still.
+#include "engine/nav/nav_hooks.h"
 #include "platform/log.h"
 #include "platform/nav.h"
 #include "platform/world.h"
@@ -13,7 +14,7 @@ void NavAgent::notify() {
   dirty_ = true;
   // A known agent's change travels in its dirty flag; only a new one has to be introduced. Opponents set
   // a destination every frame, so this skips a search of the world's systems each time.
-  if (slot >= 0) return;
+  if (slot_ >= 0) return;
   if (auto* h = navHooks(world())) h->agentChanged(*this);
 }
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "engine/nav/crowd.h"
 #include "platform/log.h"
@@ -90,7 +91,7 @@ struct NavSystem::Impl {
 
   ~Impl() {
     dropMesh();
-    for (auto& r : records) r.agent->slot = -1;
+    for (auto& r : records) NavAgentSync::setSlot(*r.agent, -1);
   }
 
   // --- mesh --------------------------------------------------------------------------------------
@@ -359,7 +360,7 @@ struct NavSystem::Impl {
       if (!addToCrowd(r)) return;
       fresh = true;
     }
-    if (a.takeDirty() || fresh) {
+    if (NavAgentSync::takeDirty(a) || fresh) {
       dtCrowdAgentParams params = paramsFor(a);
       crowd->updateAgentParameters(r.idx, params);
       if (a.isStopped()) {
@@ -407,7 +408,7 @@ struct NavSystem::Impl {
   void writeBack(AgentRecord& r, float dt) {
     NavAgent& a = *r.agent;
     if (r.idx < 0) {
-      a.report({}, 0);
+      NavAgentSync::report(a, {}, 0);
       return;
     }
     const CrowdAgent* ag = crowd->agent(r.idx);
@@ -421,7 +422,7 @@ struct NavSystem::Impl {
       r.version = o.transformVersion();
     }
     const float remaining = remainingFor(ag, r);
-    a.report(v, remaining);
+    NavAgentSync::report(a, v, remaining);
     const float stop = a.stoppingDistance;
     // Brake early enough that the agent comes to rest at the stopping distance, not past it.
     const float speedNow = std::sqrt(v.x * v.x + v.z * v.z);
@@ -442,7 +443,7 @@ struct NavSystem::Impl {
       if (r.agent->isActiveAndEnabled()) ++active;
     if (active > 0 && checkMesh) refreshMesh(world);
     if (!mesh) {
-      for (auto& r : records) r.agent->report({}, 0);
+      for (auto& r : records) NavAgentSync::report(*r.agent, {}, 0);
       return;
     }
     ensureCrowd();
@@ -469,7 +470,7 @@ void NavSystem::sceneLoaded(World& world) {
   bool agents = false;
   for (auto* a : world.findObjectsOfType<NavAgent>()) {
     agents = true;
-    if (a->slot < 0) agentChanged(*a);
+    if (NavAgentSync::slot(*a) < 0) agentChanged(*a);
   }
   // A scene with agents gets its mesh now, while it loads, rather than with a stall in play the first
   // time an agent sets off (opponents wake when the briefing ends).
@@ -478,8 +479,8 @@ void NavSystem::sceneLoaded(World& world) {
 
 void NavSystem::agentChanged(NavAgent& agent) {
   auto& recs = impl_->records;
-  if (agent.slot >= 0) return;  // known; its dirty flag carries the change
-  agent.slot = static_cast<int>(recs.size());
+  if (NavAgentSync::slot(agent) >= 0) return;  // known; its dirty flag carries the change
+  NavAgentSync::setSlot(agent, static_cast<int>(recs.size()));
   Impl::AgentRecord r;
   r.agent = &agent;
   recs.push_back(r);
@@ -487,13 +488,13 @@ void NavSystem::agentChanged(NavAgent& agent) {
 
 void NavSystem::agentRemoved(NavAgent& agent) {
   auto& recs = impl_->records;
-  const int slot = agent.slot;
+  const int slot = NavAgentSync::slot(agent);
   if (slot < 0 || slot >= static_cast<int>(recs.size()) || recs[slot].agent != &agent) return;
   impl_->removeFromCrowd(recs[slot]);
   recs[slot] = recs.back();
-  recs[slot].agent->slot = slot;
+  NavAgentSync::setSlot(*recs[slot].agent, slot);
   recs.pop_back();
-  agent.slot = -1;
+  NavAgentSync::setSlot(agent, -1);
 }
 
 void NavSystem::surfacesChanged() {
@@ -541,7 +542,7 @@ void installNavigation(World& world) {
   NavSystem& ref = *sys;
   world.addSystem(std::move(sys));
   for (auto* a : world.findObjectsOfType<NavAgent>())
-    if (a->slot < 0) ref.agentChanged(*a);
+    if (NavAgentSync::slot(*a) < 0) ref.agentChanged(*a);
 }
 
 }  // namespace rumble

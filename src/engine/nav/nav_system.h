@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/nav/nav_hooks.h"
 #include "engine/nav/nav_mesh.h"
 #include "platform/nav.h"
 #include "platform/world.h"

@@ -1,6 +1,7 @@
 // Collider and body settings. The physics system mirrors them into Bullet.
 #include <cmath>
 
+#include "engine/physics/physics_hooks.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/world.h"

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/physics/physics_hooks.h"
 #include "platform/physics.h"
 #include "platform/world.h"
 

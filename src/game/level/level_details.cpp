@@ -10,34 +10,6 @@
 namespace rumble {
 namespace {
 
-// One entry of a key table: the key, whether a file must have it, and how it is read.
-template <class T>
-struct Field {
-  std::string_view key;
-  bool required;
-  std::function<void(T&, const AssetNode&)> read;
-};
-
-// Reads every key of `node` through `table`: an unknown key or a missing required one is a fault.
-template <class T>
-void readTable(T& out, const AssetNode& node, const std::vector<Field<T>>& table) {
-  if (!node.isObject()) {
-    node.fail(node.exists() ? "expected an object" : "missing");
-    return;
-  }
-  for (const std::string& key : node.keys()) {
-    bool known = false;
-    for (const auto& f : table) known = known || f.key == key;
-    if (!known) node[key].fail("unknown key");
-  }
-  for (const auto& f : table) {
-    if (node.has(f.key))
-      f.read(out, node[f.key]);
-    else if (f.required)
-      node[f.key].fail("missing");
-  }
-}
-
 void readPosition(LevelPoint& p, const AssetNode& n) {
   p.position = n.getVec3();
 }
@@ -54,16 +26,16 @@ float positiveFloat(const AssetNode& n, float fallback) {
   return v;
 }
 
-const std::vector<Field<LevelPoint>>& pointTable() {
-  static const std::vector<Field<LevelPoint>> t = {
+const std::vector<KeyField<LevelPoint>>& pointTable() {
+  static const std::vector<KeyField<LevelPoint>> t = {
       {"position", true, readPosition},
       {"rotation", false, readRotation},
   };
   return t;
 }
 
-const std::vector<Field<EnemyData>>& enemyTable() {
-  static const std::vector<Field<EnemyData>> t = {
+const std::vector<KeyField<EnemyData>>& enemyTable() {
+  static const std::vector<KeyField<EnemyData>> t = {
       {"position", true, [](EnemyData& e, const AssetNode& n) { readPosition(e, n); }},
       {"rotation", false, [](EnemyData& e, const AssetNode& n) { readRotation(e, n); }},
       {"health", true, [](EnemyData& e, const AssetNode& n) { e.health = positiveFloat(n, e.health); }},
@@ -72,8 +44,8 @@ const std::vector<Field<EnemyData>>& enemyTable() {
   return t;
 }
 
-const std::vector<Field<GangstersData>>& gangsterTable() {
-  static const std::vector<Field<GangstersData>> t = {
+const std::vector<KeyField<GangstersData>>& gangsterTable() {
+  static const std::vector<KeyField<GangstersData>> t = {
       {"position", true, [](GangstersData& g, const AssetNode& n) { readPosition(g, n); }},
       {"rotation", false, [](GangstersData& g, const AssetNode& n) { readRotation(g, n); }},
       {"health", true, [](GangstersData& g, const AssetNode& n) { g.health = positiveFloat(n, g.health); }},
@@ -82,7 +54,7 @@ const std::vector<Field<GangstersData>>& gangsterTable() {
 }
 
 template <class T>
-std::vector<T> readList(const AssetNode& n, const std::vector<Field<T>>& table) {
+std::vector<T> readList(const AssetNode& n, const std::vector<KeyField<T>>& table) {
   std::vector<T> out;
   if (!n.isArray()) {
     n.fail("expected a list");
@@ -90,15 +62,15 @@ std::vector<T> readList(const AssetNode& n, const std::vector<Field<T>>& table) 
   }
   for (std::size_t i = 0; i < n.size(); ++i) {
     T item;
-    readTable(item, n[i], table);
+    readKeys(item, n[i], table);
     out.push_back(item);
   }
   return out;
 }
 
-const std::vector<Field<LevelDetails>>& levelTable() {
+const std::vector<KeyField<LevelDetails>>& levelTable() {
   using D = LevelDetails;
-  static const std::vector<Field<D>> t = {
+  static const std::vector<KeyField<D>> t = {
       {"type", true,
        [](D&, const AssetNode& n) {
          if (n.getString() != "LevelDetails" && n.isString()) n.fail("not a level description");
@@ -108,7 +80,7 @@ const std::vector<Field<LevelDetails>>& levelTable() {
          d.street = n.getString();
          if (n.isString() && d.street.empty()) n.fail("must name a street");
        }},
-      {"player", true, [](D& d, const AssetNode& n) { readTable(d.player, n, pointTable()); }},
+      {"player", true, [](D& d, const AssetNode& n) { readKeys(d.player, n, pointTable()); }},
       {"enemies", false, [](D& d, const AssetNode& n) { d.enemies = readList(n, enemyTable()); }},
       {"gangsters", false, [](D& d, const AssetNode& n) { d.gangsters = readList(n, gangsterTable()); }},
       {"timer", true, [](D& d, const AssetNode& n) { d.timer = positiveFloat(n, d.timer); }},
@@ -123,7 +95,7 @@ const std::vector<Field<LevelDetails>>& levelTable() {
       {"finish", false,
        [](D& d, const AssetNode& n) {
          LevelPoint p;
-         readTable(p, n, pointTable());
+         readKeys(p, n, pointTable());
          d.finish = p;
        }},
       {"cameraPositions", false,
@@ -149,7 +121,7 @@ LevelDetails::LoadResult readDoc(const std::shared_ptr<AssetDoc>& doc) {
   if (root.isObject() && root["type"].isString() && root["type"].getString() != "LevelDetails") {
     root["type"].fail("not a level description");
   } else {
-    readTable(*details, root, levelTable());
+    readKeys(*details, root, levelTable());
     if (doc->ok() && details->enemies.empty() && details->gangsters.empty())
       root["enemies"].fail("a level needs at least one enemy or gangster");
   }

@@ -86,7 +86,7 @@ TEST_F(AnimTest, TriggerFiresOneTransitionOnceAndIsConsumed) {
   f.anim->setTrigger("punch");
   run(w, 5);
   EXPECT_EQ(f.anim->currentState(), "Punch");
-  EXPECT_GT(f.anim->stateTime, 0.2f) << "the waiting trigger does not restart the state";
+  EXPECT_GT(f.anim->stateTime(), 0.2f) << "the waiting trigger does not restart the state";
   EXPECT_TRUE(f.anim->isTriggerSet("punch"));
   run(w, 20);
   EXPECT_EQ(f.anim->currentState(), "Punch") << "second punch, straight from Idle";
@@ -270,11 +270,11 @@ TEST_F(AnimTest, TimeScaleZeroFreezesStatesEventsAndPose) {
   run(w, 4);  // into the punch, before its first event at 0.1 s
   w.clock().setTimeScale(0);
   const Vec3 hand = handWorld(f);
-  const float t = f.anim->stateTime;
+  const float t = f.anim->stateTime();
   const std::uint32_t version = joint(*f.root, "Hips/Spine/R_Shoulder").transformVersion();
   run(w, 300);
   EXPECT_EQ(f.anim->currentState(), "Punch");
-  EXPECT_EQ(f.anim->stateTime, t);
+  EXPECT_EQ(f.anim->stateTime(), t);
   EXPECT_EQ(handWorld(f), hand);
   EXPECT_EQ(joint(*f.root, "Hips/Spine/R_Shoulder").transformVersion(), version) << "not even rewritten";
   EXPECT_TRUE(f.limbs->calls.empty());
@@ -304,7 +304,7 @@ TEST_F(AnimTest, MachineIsLoadedOnceAndShared) {
   run(w, 2);
   EXPECT_EQ(c.anim->currentState(), "Punch");
   EXPECT_EQ(a.anim->currentState(), "Idle");
-  EXPECT_EQ(a.anim->runtime.get() == b.anim->runtime.get(), false) << "each animator keeps its own state";
+  EXPECT_EQ(b.anim->currentState(), "Idle") << "each animator keeps its own state in the shared machine";
 }
 
 struct BadCase {

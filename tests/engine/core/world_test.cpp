@@ -134,6 +134,11 @@ TEST_F(WorldTest, HandlesReadNoneOnceTheTargetIsDestroyed) {
   EXPECT_EQ(rp.get(), nullptr);
   EXPECT_EQ(events.back(), "k.destroy");
   EXPECT_EQ(w.objectCount(), 0u);
+#ifndef NDEBUG
+  // Reaching through a gone handle stops a debug build at the fault instead of reading freed memory.
+  EXPECT_DEATH((void)rp->id, "its target is gone");
+  EXPECT_DEATH((void)(*ro).name(), "its target is gone");
+#endif
 }
 
 TEST_F(WorldTest, SceneChangeDestroysTheOldSceneButNotKeptObjects) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "engine/anim/anim_system.h"
 #include "game/level/health_controller.h"
 #include "platform/anim.h"
 #include "platform/world.h"
@@ -59,7 +60,7 @@ class Aim : public ::testing::Test {
     fighter = &world.createObject("Fighter");
     anim = &fighter->addComponent<Animator>();
     aim = &fighter->addComponent<FighterAim>();
-    anim->setCurrentState("Idle");
+    AnimatorSync::setState(*anim, "Idle");
     world.frame(kStep);
   }
   GameObject& opponent(Vec3 p) {
@@ -83,7 +84,7 @@ class Aim : public ::testing::Test {
 
 TEST_F(Aim, APunchTurnsAndStepsToTheTargetOverAFewFrames) {
   GameObject& target = opponent(at(50, 1.8f));
-  anim->setCurrentState("PunchL");
+  AnimatorSync::setState(*anim, "PunchL");
   std::vector<float> errors;
   for (int i = 0; i < 10; ++i) {
     world.frame(kStep);
@@ -97,7 +98,7 @@ TEST_F(Aim, APunchTurnsAndStepsToTheTargetOverAFewFrames) {
   EXPECT_NEAR(std::hypot(d.x, d.z), aim->settings.reach, 0.02f) << "stepped in to reach, no further";
   EXPECT_TRUE(aim->steering());
   // Walking away from the fight does not turn him while the punch lasts; the next state ends the aim.
-  anim->setCurrentState("Idle");
+  AnimatorSync::setState(*anim, "Idle");
   world.frame(kStep);
   EXPECT_FALSE(aim->steering());
 }
@@ -106,7 +107,7 @@ TEST_F(Aim, AStickHeldWithNobodyInItsConeWins) {
   const Quat before = fighter->rotation();
   opponent(at(0, 1.0f));
   aim->stick = at(-100, 1);  // away to the left
-  anim->setCurrentState("KickR");
+  AnimatorSync::setState(*anim, "KickR");
   world.frame(kStep);
   world.frame(kStep);
   EXPECT_FALSE(aim->steering());
@@ -117,7 +118,7 @@ TEST_F(Aim, TheFallenAreNotAimedAt) {
   GameObject& down = opponent(at(0, 1.0f));
   down.getComponent<HealthController>()->isDead = true;
   GameObject& up = opponent(at(55, 1.5f));
-  anim->setCurrentState("Punch");
+  AnimatorSync::setState(*anim, "Punch");
   world.frame(kStep);
   EXPECT_EQ(aim->target(), &up);
 }

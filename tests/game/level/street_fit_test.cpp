@@ -65,15 +65,21 @@ TEST_P(StreetNumbers, AreOneErrorLineNamingTheFileAndEntry) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StreetNumbers,
-    ::testing::Values(StreetNumber{"BeyondTheReader", "\"height\": 6", "\"height\": 1e400",
-                                   "objects[0].height: number out of range"},
-                      StreetNumber{"NegativeBeyondTheReader", "[60, 50]", "[-1e400, 50]",
-                                   "ground.size[0]: number out of range"},
-                      StreetNumber{"NaNSpelledOut", "[10, 12]", "[NaN, 12]", "malformed JSON"},
-                      StreetNumber{"TwoToTheSixtyThird", "[8, 4]", "[9223372036854775808, 4]",
-                                   "objects[0].size[0]: must be at most 10000 m"},
-                      StreetNumber{"PastTheFloatRange", "[10, 12]", "[1e39, 12]",
-                                   "objects[0].at[0]: not a finite number"}),
+    ::testing::Values(
+        StreetNumber{"BeyondTheReader", "\"height\": 6", "\"height\": 1e400",
+                     "objects[0].height: number out of range"},
+        StreetNumber{"NegativeBeyondTheReader", "[60, 50]", "[-1e400, 50]",
+                     "ground.size[0]: number out of range"},
+        StreetNumber{"NaNSpelledOut", "[10, 12]", "[NaN, 12]", "malformed JSON"},
+        StreetNumber{"TwoToTheSixtyThird", "[8, 4]", "[9223372036854775808, 4]",
+                     "objects[0].size[0]: must be at most 10000 m"},
+        StreetNumber{"PastTheFloatRange", "[10, 12]", "[1e39, 12]", "objects[0].at[0]: not a finite number"},
+        // The key tables: a misspelt key anywhere, or a required one left out.
+        StreetNumber{"UnknownTopKey", "\"type\": \"Street\",", "\"type\": \"Street\", \"colour\": 1,",
+                     "colour: unknown key"},
+        StreetNumber{"UnknownGroundKey", "[60, 50]}", "[60, 50], \"sise\": 1}", "ground.sise: unknown key"},
+        StreetNumber{"UnknownObjectKey", "\"height\": 6", "\"hight\": 6", "objects[0].hight: unknown key"},
+        StreetNumber{"MissingRequiredKey", "\"at\": [10, 12], ", "", "objects[0].at: missing"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct SpawnCase {
