@@ -23,11 +23,12 @@ constexpr float kCollisionResolveFactor = 0.7f;
 constexpr int kCollisionPasses = 4;  // even, so the last pass leaves positions in pos0_
 constexpr std::size_t kChunk = 16;
 constexpr float kMinCell = 0.5f;
-// A boxed-in agent (this many neighbours or more) keeps its last sampled avoidance velocity while its
-// neighbours are the same ones and its desired velocity moved less than kAvoidKeepSpeed, for at most
-// kAvoidKeepFrames frames in a row; its own velocity keeps closing on the kept one at the agent's
-// acceleration. In a dense crowd most agents qualify, and the sampling (which costs per neighbour) is
-// most of their frame; agents with room around them sample every frame as before.
+// A boxed-in agent (this many neighbours or more) on its way to a goal farther than its query range keeps
+// its last sampled avoidance velocity while its neighbours are the same ones and its desired velocity
+// moved less than kAvoidKeepSpeed, for at most kAvoidKeepFrames frames in a row; its own velocity keeps
+// closing on the kept one at the agent's acceleration. In a dense crowd most agents qualify, and the sampling
+// (which costs per neighbour) is most of their frame; agents with room around them sample every frame as
+// before.
 constexpr int kAvoidKeepNeighbours = 4;
 constexpr int kAvoidKeepFrames = 3;  // the default; see setAvoidanceKeepFrames
 constexpr float kAvoidKeepSpeed = 0.05f;
@@ -554,6 +555,10 @@ bool Crowd::keepAvoidance(CrowdAgent& ag) const {
   if (ag.nneis < kAvoidKeepNeighbours || a.nneis != ag.nneis || a.age >= keepFrames_ || a.boundaryMoved ||
       dtVdist2DSqr(a.dvel, ag.dvel) > kAvoidKeepSpeed * kAvoidKeepSpeed)
     return false;
+  // Near its goal an agent weaves round the others for a place (opponents round the fighter): it always
+  // samples there. Keeping is for the packed crowd still on its way.
+  const float near = ag.params.collisionQueryRange;
+  if (!steered(ag) || dtVdist2DSqr(ag.npos, ag.targetPos) <= near * near) return false;
   int neis[CrowdAgent::kMaxNeighbours];
   sortedNeighbours(ag, neis);
   if (!std::equal(neis, neis + ag.nneis, a.neis)) return false;
