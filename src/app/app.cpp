@@ -21,30 +21,32 @@
 namespace rumble {
 namespace {
 
-const char* kHelp = "Street Rumble " RUMBLE_VERSION
-                    " - a 3D street brawler\n"
-                    "\n"
-                    "usage: rumble [options]\n"
-                    "  --headless            run without a window or sound device\n"
-                    "  --script FILE         feed a scenario script (headless; see src/app/script.h)\n"
-                    "  --bot                 let the simple player fight (headless)\n"
-                    "  --novice              with --bot, or alone: the player is a novice who mashes punch\n"
-                    "  --level N             start the level scene straight at level N (1-20)\n"
-                    "  --fighter I           with --level: play fighter I (0-2)\n"
-                    "  --seed N              seed of the one random generator (default 1)\n"
-                    "  --dt S                fixed frame duration of headless runs (default 1/60)\n"
-                    "  --frames N            stop after N frames\n"
-                    "  --data-dir DIR        where saved progress, settings and the log live\n"
-                    "  --assets DIR          where the data files live (default: the source tree's assets/)\n"
-                    "  --config-url URL      remote configuration endpoint (none by default: offline)\n"
-                    "  --ca-file FILE        trust the certificates in FILE instead of the system's (a\n"
-                    "                        configuration server of one's own)\n"
-                    "  --record FILE         write the input this run received as a replayable script\n"
-                    "  --screenshot FILE     windowed: write a PNG of the frame at --at seconds, then quit\n"
-                    "  --at SECONDS          when to take the screenshot (default 3)\n"
-                    "  --size WxH            window size (default 1280x720)\n"
-                    "  --fullscreen          start in full screen\n"
-                    "  --help, --version\n";
+const char* kHelp =
+    "Street Rumble " RUMBLE_VERSION
+    " - a 3D street brawler\n"
+    "\n"
+    "usage: rumble [options]\n"
+    "  --headless            run without a window or sound device\n"
+    "  --script FILE         feed a scenario script (headless; see src/app/script.h)\n"
+    "  --bot                 let the simple player fight (headless)\n"
+    "  --novice              with --bot, or alone: the player is a novice who mashes punch\n"
+    "  --level N             start the level scene straight at level N (1-20)\n"
+    "  --fighter I           with --level: play fighter I (0-2)\n"
+    "  --seed N              seed of the one random generator (default 1)\n"
+    "  --dt S                fixed frame duration of headless runs (default 1/60)\n"
+    "  --frames N            stop after N frames\n"
+    "  --data-dir DIR        where saved progress, settings and the log live\n"
+    "  --assets DIR          where the data files live (default: ../share/street-rumble beside\n"
+    "                        the binary; in its build folder, the source tree's assets/)\n"
+    "  --config-url URL      remote configuration endpoint (none by default: offline)\n"
+    "  --ca-file FILE        trust the certificates in FILE instead of the system's (a\n"
+    "                        configuration server of one's own)\n"
+    "  --record FILE         write the input this run received as a replayable script\n"
+    "  --screenshot FILE     windowed: write a PNG of the frame at --at seconds, then quit\n"
+    "  --at SECONDS          when to take the screenshot (default 3)\n"
+    "  --size WxH            window size (default 1280x720)\n"
+    "  --fullscreen          start in full screen\n"
+    "  --help, --version\n";
 
 bool parseUnsigned(const char* s, std::uint64_t& out) {
   char* end = nullptr;

@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "content/scenes.h"
 #include "engine/anim/anim_system.h"
+#include "engine/assets/asset_root.h"
 #include "engine/kits/install.h"
 #include "engine/nav/nav_system.h"
 #include "engine/physics/physics_system.h"
@@ -19,8 +20,29 @@
 
 namespace rumble {
 
+namespace {
+void chooseAssetRoot(const AppOptions& options) {
+  if (!options.assetDir.empty()) {
+    Assets::setRoot(options.assetDir);
+    return;
+  }
+  AssetRootSearch search = findAssetRoot(executableDir());
+  if (!search.found.empty()) {
+    Assets::setRoot(search.found);
+    logInfo("game data: " + search.found);
+    return;
+  }
+  // The menus still work without data; every level then says it cannot be played.
+  std::string tried;
+  for (const std::string& dir : search.tried) tried += (tried.empty() ? "" : ", ") + dir;
+  logError("no game data found (looked in " + (tried.empty() ? std::string("no folder") : tried) +
+           "); reinstall the game or give --assets DIR");
+  if (!search.tried.empty()) Assets::setRoot(search.tried.front());
+}
+}  // namespace
+
 void bootGame(World& world, const AppOptions& options) {
-  if (!options.assetDir.empty()) Assets::setRoot(options.assetDir);
+  chooseAssetRoot(options);
   const std::string dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);

@@ -141,6 +141,7 @@ bool WindowedRun::open() {
   settings_ = Settings::load(settingsPath_);
 
   WindowConfig wc;
+  wc.title = "Street Rumble " RUMBLE_VERSION;
   wc.width = options_.width;
   wc.height = options_.height;
   wc.fullscreen = (options_.fullscreen || settings_.fullscreen) && !screenshot_;

@@ -4,6 +4,7 @@
 #include "content/level_parts.h"
 #include "content/scenes.h"
 #include "game/level/camera_shake.h"
+#include "game/level/carried_car_view.h"
 #include "game/level/enemy_ai.h"
 #include "game/level/env_loader.h"
 #include "game/level/health_controller.h"
@@ -51,7 +52,8 @@ void buildGamePlayScene(World& world) {
   GameObject& cameraObject = world.createObject("Main Camera");
   cameraObject.addComponent<Camera>().setFieldOfView(55);
   auto& follow = cameraObject.addComponent<FollowCamera>();
-  cameraObject.addComponent<CameraShake>();  // after the follow, so it shakes where the follow put it
+  cameraObject.addComponent<CameraShake>();     // after the follow, so it shakes where the follow put it
+  cameraObject.addComponent<CarriedCarView>();  // after both: it looks from where the camera ends up
   const int chosen = Constants::selectedCharacter;
   const bool inRange = chosen >= 0 && static_cast<std::size_t>(chosen) < fighters.size();
   if (inRange) {

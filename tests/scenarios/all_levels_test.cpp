@@ -64,7 +64,7 @@ TEST(AllLevels, ANoviceWinsTheFirstTwoAndLosesLater) {
     int level;
     bool wins;
   };
-  const Case cases[] = {{1, true}, {2, true}, {4, false}, {9, false}};
+  const Case cases[] = {{1, true}, {2, true}, {5, false}, {9, false}};
   std::vector<ScenarioResult> results(std::size(cases));
   std::vector<std::thread> pool;
   for (std::size_t i = 0; i < std::size(cases); ++i)

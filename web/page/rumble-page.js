@@ -82,14 +82,30 @@
   if (scenarioName) args.push("--script", SCENARIO_DIR + "/" + scenarioName);
 
   // --- saved progress: the save folder lives in IndexedDB, written through after every change ----------
+  // Each sync copies the files that changed, whole, in one IndexedDB transaction, and runs between the
+  // game's frames, when SQLite has no transaction open: a tab closed at any moment leaves the saved
+  // progress as it was after some frame, never half of a purchase or of a level's completion.
   let syncing = false, again = false, syncReady = false;
+  let failing = false, retryDelay = 0, retryTimer = null;
   function persist() {
     if (!syncReady) return;
     if (syncing) { again = true; return; }
+    if (retryTimer) { clearTimeout(retryTimer); retryTimer = null; }
     syncing = true;
     FS.syncfs(false, (err) => {
       syncing = false;
-      if (err) log("W", "saved progress could not be written to the browser's storage: " + err);
+      if (err) {
+        // What failed is still in memory and the game will not write it again by itself (a purchase may
+        // be the last write for minutes): try again soon, then less and less often, saying so once.
+        retryDelay = Math.min(30000, retryDelay ? retryDelay * 2 : 1000);
+        if (!failing) log("W", "saved progress could not be written to the browser's storage (" + err + "); trying again");
+        failing = true;
+        retryTimer = setTimeout(() => { retryTimer = null; persist(); }, retryDelay);
+      } else if (failing) {
+        failing = false;
+        retryDelay = 0;
+        log("I", "saved progress is written to the browser's storage again");
+      }
       if (again) { again = false; persist(); }
     });
   }

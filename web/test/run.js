@@ -5,8 +5,9 @@
 //   node web/test/run.js [NAME...]   (names pick tests; none runs them all)
 //   node web/test/run.js --bench     frame times of level 3, measured as `./rumble bench render` does
 "use strict";
-const { spawn } = require("child_process");
+const { spawn, execFileSync } = require("child_process");
 const fs = require("fs");
+const os = require("os");
 const path = require("path");
 const zlib = require("zlib");
 const puppeteer = require("puppeteer-core");
@@ -14,7 +15,10 @@ const puppeteer = require("puppeteer-core");
 const root = path.resolve(__dirname, "..", "..");
 const site = path.join(root, "build", "web");
 const shots = path.join(root, "build", "web-shots");
-const PHONE = { width: 844, height: 390, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: true };
+// The phone's screen at one device pixel per CSS pixel: the software renderer draws a quarter of the
+// pixels of a real phone's 2x, which keeps the run short on two cores. The journey checks drawing and
+// touches at 3x on its way (where the canvas must follow the ratio and a touch must land right).
+const PHONE = { width: 844, height: 390, deviceScaleFactor: 1, isMobile: true, hasTouch: true, isLandscape: true };
 const PHONE_AGENT = "Mozilla/5.0 (Linux; Android 14; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) " +
   "Chrome/120.0 Mobile Safari/537.36";
 
@@ -118,6 +122,100 @@ function assert(cond, message) {
   if (!cond) throw new Error(message);
 }
 
+// Put in the page before it loads: keeps every state of the saved progress that IndexedDB commits, as
+// the whole files it then holds (IndexedDB changes only when a transaction commits, so these are all
+// the states a tab closed at any moment can leave behind). `window.failSaves = N` makes the next N
+// writes of the progress file fail, as a full or broken browser storage would; what they would have
+// left is kept in `window.refusedStates`, since a write that fails must not hide a half-made change.
+function recordSaves() {
+  window.saveStates = [];
+  window.refusedStates = [];
+  window.failSaves = 0;
+  const held = {};  // path -> base64 contents, or null once removed
+  const changes = new WeakMap();
+  const isProgress = (key) => typeof key === "string" && /\/progress\.db(-journal|-wal)?$/.test(key);
+  const base64 = (bytes) => {
+    let text = "";
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  };
+  const note = (store, key, contents) => {
+    const tx = store.transaction;
+    let change = changes.get(tx);
+    if (!change) {
+      change = {};
+      changes.set(tx, change);
+      tx.addEventListener("complete", () => {
+        Object.assign(held, change);
+        window.saveStates.push({ ...held });
+      });
+    }
+    change[key] = contents;
+  };
+  const put = IDBObjectStore.prototype.put, remove = IDBObjectStore.prototype.delete;
+  IDBObjectStore.prototype.put = function (value, key) {
+    if (!isProgress(key)) return put.apply(this, arguments);
+    if (window.failSaves > 0) {
+      window.failSaves--;
+      window.refusedStates.push({ ...held, [key]: base64(new Uint8Array(value.contents)) });
+      throw new DOMException("the browser's storage is full (made so by the test)", "QuotaExceededError");
+    }
+    const request = put.apply(this, arguments);
+    note(this, key, base64(new Uint8Array(value.contents)));  // IndexedDB keeps a copy made now
+    return request;
+  };
+  IDBObjectStore.prototype.delete = function (key) {
+    const request = remove.apply(this, arguments);
+    if (isProgress(key)) note(this, key, null);
+    return request;
+  };
+}
+
+// The progress table of each recorded state, read by SQLite (python3's, the same version) as the game
+// reads it on the next visit: a journal left beside the file is rolled back first. A state that SQLite
+// cannot read comes back as { error }.
+function readSaves(states) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "rumble-saves-"));
+  try {
+    states.forEach((files, i) => {
+      fs.mkdirSync(path.join(dir, String(i)));
+      for (const [name, contents] of Object.entries(files))
+        if (contents !== null) fs.writeFileSync(path.join(dir, String(i), path.basename(name)), Buffer.from(contents, "base64"));
+    });
+    const read = `
+import json, os, sqlite3, sys
+out = []
+for i in range(int(sys.argv[2])):
+    f = os.path.join(sys.argv[1], str(i), "progress.db")
+    if not os.path.exists(f):
+        out.append({})
+        continue
+    db = sqlite3.connect(f)
+    try:
+        out.append(dict(db.execute("SELECT key, value FROM progress")))
+    except sqlite3.OperationalError as e:
+        out.append({} if "no such table" in str(e) else {"error": str(e)})
+    except sqlite3.DatabaseError as e:
+        out.append({"error": str(e)})
+    db.close()
+print(json.dumps(out))`;
+    return JSON.parse(execFileSync("python3", ["-c", read, dir, String(states.length)], { encoding: "utf8" }));
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// Every recorded state is either before or after one change the player sees as a whole: each of `parts`
+// says on which side of the change a state's values fall for one part of it; all parts must agree.
+function assertWhole(what, saves, parts) {
+  const broken = saves.filter((v) => v.error);
+  assert(broken.length === 0, what + ": SQLite cannot read a saved state: " + JSON.stringify(broken[0]));
+  const half = saves.filter((v) => new Set(parts.map((p) => p(v))).size > 1);
+  assert(half.length === 0, what + ": half applied in " + half.length + " of " + saves.length +
+    " saved states, e.g. " + JSON.stringify(half[0]));
+  console.log(`  ${what}: ${saves.length} states of the browser's storage (kept or refused), none half applied`);
+}
+
 // --- the tests --------------------------------------------------------------------------------------
 
 const tests = {};
@@ -188,7 +286,8 @@ tests["no-webgl2"] = async ({ browser, base }) => {
 
 // Level 1 with the bot, from the query string, to its complete screen.
 tests["bot-level1"] = async ({ browser, base }) => {
-  const { context, page, lines } = await openPhone(browser, base + "?level=1&fighter=0&bot=1&seed=7");
+  const { context, page, lines } = await openPhone(browser, base + "?level=1&fighter=0&bot=1&seed=7",
+    { before: (p) => p.evaluateOnNewDocument(recordSaves) });
   await waitScene(page, "GamePlay", 60000);
   await sleep(3000);
   await shot(page, "10-bot-level1-briefing");
@@ -198,6 +297,14 @@ tests["bot-level1"] = async ({ browser, base }) => {
   await waitShown(page, "HUD/LevelComplete", 150000);
   await sleep(1500);
   await shot(page, "12-bot-level1-complete");
+  // The completion (the next level and the level's prize) reached the browser's storage, and no state
+  // of it ever held one without the other.
+  const saves = readSaves(await page.evaluate(() => window.saveStates));
+  const prize = JSON.parse(fs.readFileSync(path.join(root, "assets", "LevelDetails", "lvl1.json"), "utf8")).reward;
+  const done = saves[saves.length - 1] || {};
+  assert(done.currentLevel === 2 && prize > 0, "the completion was not saved: " + JSON.stringify(done));
+  assertWhole("level 1's completion", saves, [(v) => (v.currentLevel || 1) >= 2,
+    (v) => (v.TotalReward || 0) > done.TotalReward - prize]);
   assert(lines.some((l) => /\] I window: .*OpenGL ES 3\.0/.test(l)), "the game's log did not reach the console");
   assert(lines.some((l) => /bot: the fight is over/.test(l)), "the bot did not finish the fight");
   assert(!lines.some((l) => /\] E (cannot|the run ends)|\[pageerror\]|Aborted/.test(l)),
@@ -212,10 +319,13 @@ tests.journey = async ({ browser, base }) => {
   // how fast the software renderer draws); every step is a touch.
   const { context, page, lines } = await openPhone(browser, base + "?script=web_journey.rumble&seed=3", {
     // Links are kept, not followed: the tab they would open has nowhere to go from here.
-    before: (p) => p.evaluateOnNewDocument(() => {
-      window.openedLinks = [];
-      window.open = (url, target, features) => { window.openedLinks.push({ url, target, features }); return null; };
-    }),
+    before: async (p) => {
+      await p.evaluateOnNewDocument(() => {
+        window.openedLinks = [];
+        window.open = (url, target, features) => { window.openedLinks.push({ url, target, features }); return null; };
+      });
+      await p.evaluateOnNewDocument(recordSaves);
+    },
   });
   await waitShown(page, "ConsentForm/Panel/AcceptButton", 60000);
   await shot(page, "20-consent");
@@ -236,24 +346,38 @@ tests.journey = async ({ browser, base }) => {
   const link = await waitFor("the rating link", () => page.evaluate(() => window.openedLinks[0]), 10000);
   assert(/^https:\/\//.test(link.url) && link.target === "_blank" && /noopener/.test(link.features),
     "the link went out as " + JSON.stringify(link));
-  // The canvas follows the window and the device pixel ratio: a phone turned to a smaller landscape at 3x.
+  // The canvas follows the window and the device pixel ratio: a phone turned to a smaller landscape at 3x,
+  // where a touch given in CSS pixels must still find its button.
   await page.setViewport({ ...PHONE, width: 740, height: 360, deviceScaleFactor: 3 });
   await waitFor("the drawing size to follow", async () => {
     const sz = (await probe(page)).screen;
     return sz && sz[0] === 2220 && sz[1] === 1080;
   }, 15000);
   await shot(page, "21b-menu-resized");
-  await page.setViewport(PHONE);
-  await waitFor("the drawing size to come back", async () => (await probe(page)).screen[0] === 1688, 15000);
   await touch(page, "MenuCanvas/PlayBtn");
   await waitShown(page, "MenuCanvas/PlayerSelection");
+  await page.setViewport(PHONE);
+  await waitFor("the drawing size to come back", async () =>
+    (await probe(page)).screen[0] === PHONE.width * PHONE.deviceScaleFactor, 15000);
   await touch(page, "MenuCanvas/PlayerSelection/Carousel/RightBtn");
   await waitShown(page, "MenuCanvas/PlayerSelection/Carousel/2/BuyBtn");
   await shot(page, "22-shop");
+  // The browser's storage refuses the purchase's first write: it must still get there, by itself (the
+  // game writes nothing more for a while), and no saved state may hold the fighter without its price.
+  await page.evaluate(() => { window.failSaves = 1; });
   await touch(page, "MenuCanvas/PlayerSelection/Carousel/2/BuyBtn");
   await waitShown(page, "MenuCanvas/PlayerSelection/Carousel/2/Select");
   const wallet = await probe(page, "MenuCanvas/WalletBox/Wallet");
   assert(wallet.text === "$ 100", "the wallet reads '" + wallet.text + "' after buying the second fighter");
+  await waitFor("the purchase to reach the browser's storage", async () => {
+    const states = await page.evaluate(() => window.failSaves === 0 && window.saveStates);
+    const last = states && states.length ? readSaves([states[states.length - 1]])[0] : {};
+    return last.P2 === 1;
+  }, 10000);
+  assert(lines.some((l) => /saved progress could not be written to the browser's storage/.test(l)),
+    "the refused write was not reported");
+  assertWhole("the purchase", readSaves(await page.evaluate(() => window.refusedStates.concat(window.saveStates))),
+    [(v) => v.P2 === 1, (v) => v.TotalReward === 100]);
   await shot(page, "23-bought");
   await touch(page, "MenuCanvas/PlayerSelection/Carousel/2/Select");
   await waitShown(page, "MenuCanvas/MissionSelection/Mission1");

@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "engine/render/app_icon.h"
 #include "engine/render/gl.h"
 #include "platform/log.h"
 
@@ -34,6 +35,9 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* er
     if (error) *error = std::move(why);
     return nullptr;
   };
+  // Default priority: the same hint given in the environment still wins. (The window's X11 class and
+  // Wayland app id are the binary's name, "rumble": the desktop entry's StartupWMClass names it.)
+  SDL_SetHintWithPriority(SDL_HINT_APP_NAME, config.appName.c_str(), SDL_HINT_DEFAULT);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     return fail(std::string("video: ") + SDL_GetError());
   // With no display to be had SDL falls back to drawing nowhere (its offscreen or dummy driver): a window
@@ -85,6 +89,9 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* er
   win->context_ = ctx;
   win->es_ = es;
   win->fullscreen_ = config.fullscreen;
+#ifndef __EMSCRIPTEN__
+  if (config.iconSize > 0) win->setIcon(paintAppIcon(config.iconSize), config.iconSize);
+#endif
   gl::setEs(es);
   std::string missing;
   if (!gl::load(&missing)) return fail("OpenGL entry point missing: " + missing);
@@ -117,6 +124,18 @@ void Window::setFullscreen(bool on) {
     return;
   }
   fullscreen_ = on;
+}
+
+void Window::setIcon(const std::vector<std::uint8_t>& rgba, int size) {
+  if (size <= 0 || rgba.size() < static_cast<std::size_t>(size) * size * 4) return;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba.data()), size, size,
+                                                         32, size * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!icon) {
+    logWarning(std::string("window icon: ") + SDL_GetError());
+    return;
+  }
+  SDL_SetWindowIcon(window_, icon);  // SDL keeps a copy
+  SDL_FreeSurface(icon);
 }
 
 void Window::swap() {

@@ -13,6 +13,8 @@ namespace rumble {
 
 struct WindowConfig {
   std::string title = "Street Rumble";
+  std::string appName = "Street Rumble";  // what the sound server and the session show
+  int iconSize = 128;                     // 0: no window icon
   int width = 1280, height = 720;
   bool fullscreen = false;
   bool hidden = false;  // tests and benchmarks draw without showing anything
@@ -30,6 +32,8 @@ class Window {
   Vec2 drawableSize() const;
   Vec2 windowSize() const;
   void setFullscreen(bool on);
+  // RGBA rows, top first, `size` pixels square.
+  void setIcon(const std::vector<std::uint8_t>& rgba, int size);
   bool fullscreen() const { return fullscreen_; }
   void swap();
   SDL_Window* sdl() const { return window_; }

@@ -424,11 +424,16 @@ void WindowInput::inputStep(World& world) {
   }
 
   // Axes from every device together.
+  // Written when they change, so that a scenario's axis holds in a window until a device moves.
   Vec2 axes = combinedAxes(in.bindings());
-  in.setAxis("Horizontal", axes.x);
-  in.setAxis("Vertical", axes.y);
-  if (!lastAxes_ || lastAxes_->x != axes.x) record("axis Horizontal " + formatAxis(axes.x));
-  if (!lastAxes_ || lastAxes_->y != axes.y) record("axis Vertical " + formatAxis(axes.y));
+  if (!lastAxes_ || lastAxes_->x != axes.x) {
+    in.setAxis("Horizontal", axes.x);
+    record("axis Horizontal " + formatAxis(axes.x));
+  }
+  if (!lastAxes_ || lastAxes_->y != axes.y) {
+    in.setAxis("Vertical", axes.y);
+    record("axis Vertical " + formatAxis(axes.y));
+  }
   lastAxes_ = axes;
 
   // Running: Shift or a pad's shoulder or trigger; a touch stick pushed to its rim runs by itself.

@@ -84,6 +84,8 @@ class Hudscript : public Component {
   bool knockedOutByTheClock() const { return timeKnockedOut; }
   Animator* playerAnimator() const { return playerAnimation.get(); }
   CarLift* lifter() const { return carLift.get(); }
+  // The car held overhead, ready to be thrown, or none.
+  GameObject* carriedCar() const { return carCarried ? liftedCar.get() : nullptr; }
 
   static void reflect(Reflect<Hudscript>& r) {
     r.op("UpdateHealthBar", &Hudscript::UpdateHealthBar)

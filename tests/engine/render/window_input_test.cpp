@@ -311,6 +311,17 @@ TEST_F(WindowInputTest, MovementKeysDriveTheAxesAndShiftRuns) {
     EXPECT_EQ(world.input().getAxis("Vertical"), c.v);
     for (SDL_Keycode k : c.held) send(key(k, false));
   }
+  // An axis a scenario holds (a replayed recording in a window) stays until a device moves it.
+  world.input().setAxis("Horizontal", 0.6f);
+  frame();
+  frame();
+  EXPECT_EQ(world.input().getAxis("Horizontal"), 0.6f);
+  send(key(SDLK_a, true));
+  frame();
+  EXPECT_EQ(world.input().getAxis("Horizontal"), -1.0f);
+  send(key(SDLK_a, false));
+  frame();
+  EXPECT_EQ(world.input().getAxis("Horizontal"), 0.0f);
   send(key(SDLK_LSHIFT, true));
   frame();
   frame();

@@ -1,7 +1,9 @@
 // Lifting, carrying and throwing a parked car: the lift button, the two timed sequences on the game clock,
 // pauses, the kill on contact, and the cases where the lifter's current car changes under the sequences.
 #include "cars_fixture.h"
+#include "game/level/carried_car_view.h"
 #include "game/level/lift_prompt.h"
+#include "platform/render.h"
 
 namespace rumble::testing {
 namespace {
@@ -174,6 +176,41 @@ TEST_F(CarLifting, ThrowPressFiresTheThrowAndSwapsTheButtonsAtOnce) {
   EXPECT_TRUE(cars[0].thrown->thisCarIsThrown);
   EXPECT_EQ(cars[0].explosion->playCount(), 1);
   EXPECT_TRUE(shown(cars[0].fire));
+}
+
+// The car held overhead goes see-through while it stands between the camera and the fighter, and only
+// then: its fire keeps its look, and the car is solid again once it is thrown.
+TEST_F(CarLifting, TheCarriedCarIsSeeThroughWhereItHidesTheFighter) {
+  auto& paint = cars[0].car->findChild("Body")->addComponent<MeshRenderer>(MeshShape::Box, Vec3{4, 1, 2},
+                                                                           Color{0.2f, 0.6f, 0.3f, 1});
+  auto& flame =
+      cars[0].fire->addComponent<MeshRenderer>(MeshShape::Sphere, Vec3{1, 1, 1}, Color{1, 0.5f, 0, 0.8f});
+  flame.emissive = 1;
+  GameObject& eye = world.createObject("Main Camera");
+  auto& view = eye.addComponent<CarriedCarView>();
+  const Vec3 me = fighter().position();
+  eye.setPosition(me + Vec3{0, 9, 2});  // high behind him: the car overhead is in the way
+  run(0.5);
+  EXPECT_FLOAT_EQ(paint.color.a, 1) << "nothing carried";
+
+  liftAndCarry(cars[0]);
+  ASSERT_TRUE(carried(cars[0]));
+  EXPECT_TRUE(view.hides(*cars[0].car));
+  run(0.6);
+  EXPECT_NEAR(paint.color.a, view.seeThrough, 0.02f);
+  EXPECT_FLOAT_EQ(flame.color.a, 0.8f) << "the fire keeps its look";
+
+  eye.setPosition(me + Vec3{12, 1.2f, 0});  // level with his chest, off to the side: under the car
+  EXPECT_FALSE(view.hides(*cars[0].car));
+  run(0.6);
+  EXPECT_FLOAT_EQ(paint.color.a, 1);
+
+  eye.setPosition(me + Vec3{0, 9, 2});
+  run(0.6);
+  EXPECT_LT(paint.color.a, 0.5f);
+  hud->OnThrowPressed();
+  world.frame(kFrame);
+  EXPECT_FLOAT_EQ(paint.color.a, 1) << "solid again once it leaves his hands";
 }
 
 // --- pausing ---------------------------------------------------------------------------------
