@@ -30,6 +30,9 @@ constexpr float kMinCell = 0.5f;
 // (which costs per neighbour) is most of their frame; agents with room around them sample every frame as
 // before.
 constexpr int kAvoidKeepNeighbours = 4;
+// Crowds smaller than this (every street of the game's own) cost little and always sample, so a level's
+// opponents move exactly as they did before keeping existed.
+constexpr std::size_t kAvoidKeepMinCrowd = 64;
 constexpr int kAvoidKeepFrames = 3;  // the default; see setAvoidanceKeepFrames
 constexpr float kAvoidKeepSpeed = 0.05f;
 
@@ -317,6 +320,7 @@ void Crowd::update(float dt) {
     dtVcopy(&steer_[static_cast<std::size_t>(i) * 6], ag.vel);
     dtVcopy(&steer_[static_cast<std::size_t>(i) * 6 + 3], ag.dvel);
   });
+  keepAllowed_ = active_.size() >= kAvoidKeepMinCrowd;
   forActive([&](int i, Worker& w) { planVelocity(i, w, dt); });
 
   for (int pass = 0; pass < kCollisionPasses; ++pass) {
@@ -552,8 +556,8 @@ void sortedNeighbours(const CrowdAgent& ag, int* out) {
 
 bool Crowd::keepAvoidance(CrowdAgent& ag) const {
   CrowdAgent::Avoidance& a = ag.avoidance;
-  if (ag.nneis < kAvoidKeepNeighbours || a.nneis != ag.nneis || a.age >= keepFrames_ || a.boundaryMoved ||
-      dtVdist2DSqr(a.dvel, ag.dvel) > kAvoidKeepSpeed * kAvoidKeepSpeed)
+  if (!keepAllowed_ || ag.nneis < kAvoidKeepNeighbours || a.nneis != ag.nneis || a.age >= keepFrames_ ||
+      a.boundaryMoved || dtVdist2DSqr(a.dvel, ag.dvel) > kAvoidKeepSpeed * kAvoidKeepSpeed)
     return false;
   // Near its goal an agent weaves round the others for a place (opponents round the fighter): it always
   // samples there. Keeping is for the packed crowd still on its way.

@@ -96,8 +96,8 @@ class Crowd {
 
   void setObstacleAvoidanceParams(const dtObstacleAvoidanceParams& params) { avoidance_ = params; }
   const dtObstacleAvoidanceParams& obstacleAvoidanceParams() const { return avoidance_; }
-  // How many frames in a row a boxed-in agent may keep its last sampled avoidance while its neighbours and
-  // desired velocity stay the same (0: every agent samples every frame).
+  // How many frames in a row a boxed-in agent of a large crowd may keep its last sampled avoidance while its
+  // neighbours and desired velocity stay the same (0: every agent samples every frame).
   void setAvoidanceKeepFrames(int frames) { keepFrames_ = std::max(frames, 0); }
   int avoidanceKeepFrames() const { return keepFrames_; }
   const dtQueryFilter& filter() const { return filter_; }
@@ -132,6 +132,7 @@ class Crowd {
   dtQueryFilter filter_;
   dtObstacleAvoidanceParams avoidance_{};
   int keepFrames_;
+  bool keepAllowed_ = false;  // this update's crowd is large enough to keep avoidance at all
   std::vector<Worker> workers_;
   std::vector<std::unique_ptr<CrowdAgent>> agents_;
   std::vector<int> free_;

@@ -1,6 +1,6 @@
-// A boxed-in agent may keep its last avoidance velocity for a few frames instead of sampling again. That
-// must not show: a dense crowd keeps its speeds, acceleration, spacing and progress, and agents with room
-// around them move exactly as when every agent samples every frame.
+// A boxed-in agent of a large crowd may keep its last avoidance velocity for a few frames instead of
+// sampling again. That must not show: a dense crowd keeps its speeds, acceleration, spacing and progress,
+// and a crowd of a level's size moves exactly as when every agent samples every frame.
 #include <DetourCommon.h>
 #include <gtest/gtest.h>
 
@@ -129,9 +129,12 @@ TEST_F(CrowdAvoidance, ADenseCrowdThatKeepsItsAvoidanceMovesAsOneThatSamplesEver
   EXPECT_GT(kept.closestPair, 0.95f * sampled.closestPair);
 }
 
-TEST_F(CrowdAvoidance, AgentsWithRoomAroundThemSampleEveryFrameAsBefore) {
-  // A loose group: nobody ever has four neighbours within reach.
-  const std::vector<Vec3> starts = {{-10, 0, -10}, {-8, 0, -10}, {-10, 0, -8}, {10, 0, -10}, {12, 0, -8}};
+TEST_F(CrowdAvoidance, ACrowdOfALevelsSizeSamplesEveryFrameAsBefore) {
+  // Forty packed agents, more than any street fields: as tight as the big crowd, but never kept.
+  std::vector<Vec3> starts;
+  for (int i = 0; i < 40; ++i)
+    starts.push_back(
+        {-15.0f + static_cast<float>(i % 8) * 1.1f, 0, -14.0f + static_cast<float>(i / 8) * 1.1f});
   const Run sampled = run(starts, 0, 300);
   const Run kept = run(starts, 3, 300);
   EXPECT_EQ(kept.kept, 0);
