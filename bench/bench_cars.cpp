@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "game/frontend/instructions.h"
+#include "game/level/instructions.h"
 #include "game/level/traffic.h"
 #include "game/state/constants.h"
 #include "platform/assets.h"

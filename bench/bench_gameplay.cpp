@@ -11,7 +11,7 @@
 
 #include "app/app.h"
 #include "app/bot.h"
-#include "game/frontend/instructions.h"
+#include "game/level/instructions.h"
 #include "game/state/constants.h"
 #include "platform/assets.h"
 #include "platform/log.h"

@@ -28,7 +28,7 @@ foreach(size ${icon_sizes})
   list(APPEND icon_files ${icon_dir}/${size}x${size}/apps/street-rumble.png)
 endforeach()
 add_executable(write_icons ${CMAKE_SOURCE_DIR}/tools/write_icons.cpp)
-target_link_libraries(write_icons PRIVATE engine_render)
+target_link_libraries(write_icons PRIVATE engine_render engine_window)
 add_custom_command(OUTPUT ${icon_files}
   COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:write_icons> ${icon_dir} ${icon_sizes}
   DEPENDS write_icons

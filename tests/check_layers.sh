@@ -32,8 +32,8 @@ owner() {
     curl/* | png.h | jpeglib.h | zlib.h) echo "engine/net/" ;;
     nlohmann/*) echo "engine/assets/ engine/net/ engine/kits/ app/" ;;
     GL/* | GLES*/* | EGL/* | KHR/*) echo "engine/render/" ;;
-    SDL.h | SDL_*.h | SDL2/*) echo "engine/render/ engine/audio/ engine/storage/ app/" ;;
-    stb_*.h | stb/*) echo "engine/render/" ;;
+    SDL.h | SDL_*.h | SDL2/*) echo "engine/render/ engine/window/ engine/audio/ engine/storage/ app/" ;;
+    stb_*.h | stb/*) echo "engine/render/ engine/window/" ;;
     bt*.h | BulletCollision/* | BulletDynamics/* | LinearMath/* | bullet/*) echo "engine/physics/" ;;
     Detour*.h | Recast*.h | recastnavigation/*) echo "engine/nav/" ;;
   esac

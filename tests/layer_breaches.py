@@ -28,6 +28,7 @@ CASES = [
     ("engine/core", "#include <curl/curl.h>", "script"),
     ("engine/physics", '#include "engine/render/gl.h"', "build"),
     ("engine/physics", "#include <SDL2/SDL.h>", "script"),
+    ("engine/render", '#include "engine/window/window.h"', "build"),  # the renderer draws; the window is above it
     ("engine/physics", "#include <btBulletDynamicsCommon.h>", None),
     ("engine/nav", '#include "engine/core/job_pool.h"', None),
     # game/ sees platform/ and the standard library only

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/render/app_icon.h"
-#include "engine/render/window.h"
+#include "engine/window/window.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {

@@ -93,7 +93,12 @@ int runHeadless(const AppOptions& options) {
     }
   }
 
+  // This run stamps the log with its world's game time, through the world's teardown too (so the scope
+  // is made first and ends last).
+  const World* running = nullptr;
+  log::ClockScope logClock([&running] { return running ? running->clock().time() : 0.0; });
   World world(WorldConfig{options.seed});
+  running = &world;
   bootGame(world, options);
   installAudio(world, false);
 

@@ -19,14 +19,14 @@
 #include "app/frame_loop.h"
 #include "app/script.h"
 #include "engine/audio/audio_system.h"
-#include "engine/render/input_recorder.h"
 #include "engine/render/renderer.h"
-#include "engine/render/settings_panel.h"
-#include "engine/render/window.h"
-#include "engine/render/window_input.h"
 #include "engine/storage/settings.h"
 #include "engine/storage/sqlite_store.h"
 #include "engine/ui/navigator.h"
+#include "engine/ui/settings_panel.h"
+#include "engine/window/input_recorder.h"
+#include "engine/window/window.h"
+#include "engine/window/window_input.h"
 #include "platform/log.h"
 #include "platform/services.h"
 #include "platform/world.h"
@@ -76,6 +76,7 @@ class WindowedRun final : public FrameSource {
   std::string settingsPath_;
   Settings settings_;
   std::unique_ptr<Window> window_;
+  std::unique_ptr<log::ClockScope> logClock_;  // this run's world stamps the log; it ends after the world
   std::unique_ptr<World> world_;
   AudioSystem* audio_ = nullptr;
   WindowInput* input_ = nullptr;
@@ -157,6 +158,7 @@ bool WindowedRun::open() {
 
   world_ = std::make_unique<World>(WorldConfig{options_.seed});
   World& world = *world_;
+  logClock_ = std::make_unique<log::ClockScope>([w = &world] { return w->clock().time(); });
   bootGame(world, options_);
   installAudio(world, !screenshot_);
   audio_ = world.system<AudioSystem>();
@@ -348,6 +350,7 @@ int WindowedRun::finish() {
   runner_.reset();
   renderer_.reset();
   world_.reset();
+  logClock_.reset();
   if (opened_) shutDownServices();
   window_.reset();
   log::setFile("");

@@ -38,7 +38,7 @@ constexpr const char* kTips[] = {
 void buildBootScene(World& world) {
   GameObject& canvas = makeCanvas(world, "BootCanvas");
   frontend::makeBackdrop(canvas);
-  makeTitle(canvas, 0.4f, 150);
+  makeTitle(canvas, 0.34f, 150);
   Image* fill = nullptr;
   Text* percent = nullptr;
   frontend::makeLoadingBlock(canvas, UiLayout::at({0.5f, 0.7f}, {900, 40}), &fill, &percent);
@@ -52,6 +52,7 @@ void buildLoadingScene(World& world) {
   GameObject& canvas = makeCanvas(world, "LoadingCanvas");
   frontend::makeBackdrop(canvas);
   GameObject& card = makePanel(canvas, "Card", UiLayout::at({0.5f, 0.45f}, {1300, 520}), palette::kPanel, 36);
+  card.getComponent<Image>()->color.a = 1;  // the skyline stays behind it
   const int level = Constants::selectedLevel;
   const int mission = Constants::selectedMission;
   makeText(card, "Heading", "GET READY", UiLayout::at({0.5f, 0.16f}, {1200, 110}), 96, palette::kAccent);
@@ -61,6 +62,8 @@ void buildLoadingScene(World& world) {
   Text* percent = nullptr;
   frontend::makeLoadingBlock(card, UiLayout::at({0.5f, 0.6f}, {1000, 44}), &fill, &percent);
   const int tip = ((level > 0 ? level : 1) - 1) % static_cast<int>(std::size(kTips));
+  // On a plate of its own: the backdrop's windows never run through the tip.
+  makePanel(canvas, "TipPlate", UiLayout::at({0.5f, 0.82f}, {1760, 84}), {0.05f, 0.05f, 0.1f, 1}, 42);
   makeText(canvas, "Tip", kTips[tip], UiLayout::at({0.5f, 0.82f}, {1700, 60}), 38, palette::kMuted);
   auto& loading = world.createObject("Loader", &canvas).addComponent<LoadingScene>();
   loading.loadingBar = fill;

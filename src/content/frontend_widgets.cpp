@@ -15,17 +15,18 @@ constexpr Color kStreet{0.12f, 0.12f, 0.14f, 1};
 
 GameObject& makeBackdrop(GameObject& canvas) {
   GameObject& back = makePanel(canvas, "Backdrop", UiLayout::fill(), kSkyTop, 0);
-  makePanel(back, "Glow", {{0, 0.45f}, {1, 0.8f}, {0.5f, 0.5f}, {}, {}}, kSkyGlow, 0);
+  makePanel(back, "Glow", {{0, 0.52f}, {1, 0.86f}, {0.5f, 0.5f}, {}, {}}, kSkyGlow, 0);
   makeCircle(back, "Moon", UiLayout::at({0.9f, 0.3f}, {120, 120}), {0.98f, 0.93f, 0.78f, 1});
-  // Two rows of buildings; heights and widths are fixed so every run looks the same.
+  // Two rows of buildings; heights and widths are fixed so every run looks the same. The tallest stops
+  // under the middle of the screen, so a title in the upper half reads against the sky alone.
   struct Block {
     float x, w, h;
   };
-  static constexpr Block kFar[] = {{0.02f, 0.09f, 0.36f}, {0.12f, 0.07f, 0.46f}, {0.2f, 0.1f, 0.3f},
-                                   {0.31f, 0.06f, 0.52f}, {0.62f, 0.08f, 0.42f}, {0.71f, 0.1f, 0.33f},
-                                   {0.82f, 0.07f, 0.5f},  {0.9f, 0.09f, 0.38f}};
-  static constexpr Block kNear[] = {{0.0f, 0.12f, 0.26f},  {0.14f, 0.1f, 0.2f},   {0.38f, 0.11f, 0.24f},
-                                    {0.52f, 0.08f, 0.18f}, {0.74f, 0.13f, 0.22f}, {0.89f, 0.11f, 0.28f}};
+  static constexpr Block kFar[] = {{0.02f, 0.09f, 0.27f}, {0.12f, 0.07f, 0.34f}, {0.2f, 0.1f, 0.23f},
+                                   {0.31f, 0.06f, 0.38f}, {0.62f, 0.08f, 0.31f}, {0.71f, 0.1f, 0.25f},
+                                   {0.82f, 0.07f, 0.37f}, {0.9f, 0.09f, 0.28f}};
+  static constexpr Block kNear[] = {{0.0f, 0.12f, 0.2f},   {0.14f, 0.1f, 0.15f},  {0.38f, 0.11f, 0.18f},
+                                    {0.52f, 0.08f, 0.14f}, {0.74f, 0.13f, 0.17f}, {0.89f, 0.11f, 0.21f}};
   auto row = [&](const char* prefix, const Block* blocks, int n, Color color, float baseY) {
     for (int i = 0; i < n; ++i) {
       const Block& b = blocks[i];
@@ -63,6 +64,11 @@ GameObject& makeCoin(GameObject& parent, std::string name, UiLayout layout) {
 }
 
 GameObject& makeLoadingBlock(GameObject& parent, UiLayout layout, Image** fill, Text** percent) {
+  // A dark plate under the bar and its percentage, so that no lit window of the backdrop shows through.
+  UiLayout plateAt = layout;
+  plateAt.size = {layout.size.x + 80, layout.size.y + 130};
+  plateAt.offset.y += 45;
+  makePanel(parent, "LoadingPlate", plateAt, {0.05f, 0.05f, 0.1f, 1}, 30);
   GameObject& bar = makeBar(parent, "LoadingBar", layout, palette::kAccent);
   Image* fillImage = bar.findChild("Fill")->getComponent<Image>();
   fillImage->setFill(0);

@@ -8,7 +8,7 @@
 #include "game/level/enemy_ai.h"
 #include "game/level/env_loader.h"
 #include "game/level/health_controller.h"
-#include "game/level/scene_helpers.h"
+#include "game/level/spinners.h"
 #include "game/state/constants.h"
 
 namespace rumble::content {
@@ -43,6 +43,9 @@ void buildGamePlayScene(World& world) {
   spawner.finish = &finish;
   spawner.ins = parts.ins;
   spawner.selectedLevel = Constants::selectedLevel;
+
+  // The dust, sparks and debris of the fight, moved after the bodies that set them off.
+  world.createObject("Effects").addComponent<ParticleBursts>();
 
   // After the spawner: the street is the one its description names.
   GameObject& environment = world.createObject("Environment");

@@ -5,6 +5,7 @@
 #include "content/frontend_widgets.h"
 #include "content/menu_parts.h"
 #include "content/shapes.h"
+#include "content/studio.h"
 #include "game/frontend/character_selection.h"
 
 namespace rumble::content::menu {
@@ -18,33 +19,13 @@ UiLayout fromTop(float top, Vec2 size) {
   return UiLayout::at({0.5f, 0}, size, {0, top}, {0.5f, 0});
 }
 
-// A head-and-shoulders portrait made of rounded shapes in the fighter's colours.
+// The fighter himself, drawn once in 3D on a street corner of the card's colour when the card first shows.
 void makePortrait(GameObject& card, const FighterLook& f) {
-  GameObject& frame = makePanel(card, "Portrait", fromTop(156, {420, 300}), darker(f.accent, 0.3f), 30);
+  GameObject& frame = makePanel(card, "Portrait", fromTop(150, {560, 316}), darker(f.accent, 0.3f), 12);
   frame.getComponent<Image>()->outline = {1, 1, 1, 0.25f};
-  frontend::makeCircle(frame, "Spot", UiLayout::at({0.5f, 0.45f}, {270, 270}), darker(f.accent, 0.5f));
-  // Shoulders and chest.
-  makePanel(frame, "Torso", UiLayout::at({0.5f, 1}, {300, 118}, {}, {0.5f, 1}), f.shirt, 56);
-  makePanel(frame, "Neck", UiLayout::at({0.5f, 1}, {60, 40}, {0, -110}, {0.5f, 1}), darker(f.skin, 0.85f),
-            10);
-  // Gloves raised in a guard either side of the chin.
-  frontend::makeCircle(frame, "GloveL", UiLayout::at({0.5f, 1}, {76, 76}, {-112, -92}, {0.5f, 1}), f.gloves);
-  frontend::makeCircle(frame, "GloveR", UiLayout::at({0.5f, 1}, {76, 76}, {112, -92}, {0.5f, 1}), f.gloves);
-  // Head, hair, eyes, brows.
-  GameObject& head =
-      makePanel(frame, "Head", UiLayout::at({0.5f, 0}, {136, 150}, {0, 38}, {0.5f, 0}), f.skin, 56);
-  makePanel(head, "Hair", UiLayout::at({0.5f, 0}, {146, 50}, {0, -8}, {0.5f, 0}), f.hair, 24);
-  // What each fighter wears on the street: a headband for the first, a beanie for the third.
-  if (f.index == 0)
-    makePanel(head, "Headband", UiLayout::at({0.5f, 0}, {150, 20}, {0, 34}, {0.5f, 0}), f.gloves, 6);
-  else if (f.index == 2)
-    makePanel(head, "Beanie", UiLayout::at({0.5f, 0}, {154, 64}, {0, -14}, {0.5f, 0}), darker(f.pants, 0.8f),
-              30);
-  frontend::makeCircle(head, "EyeL", UiLayout::at({0.5f, 0.5f}, {18, 18}, {-30, 4}), palette::kInk);
-  frontend::makeCircle(head, "EyeR", UiLayout::at({0.5f, 0.5f}, {18, 18}, {30, 4}), palette::kInk);
-  makePanel(head, "BrowL", UiLayout::at({0.5f, 0.5f}, {40, 9}, {-30, -16}), f.hair, 4);
-  makePanel(head, "BrowR", UiLayout::at({0.5f, 0.5f}, {40, 9}, {30, -16}), f.hair, 4);
-  makePanel(head, "Mouth", UiLayout::at({0.5f, 0.5f}, {46, 8}, {0, 40}), darker(f.skin, 0.55f), 4);
+  GameObject& picture = card.world().createObject("Picture", &frame);
+  picture.addComponent<RawImage>().layout = UiLayout::fill({8, 8});
+  picture.addComponent<Snapshot>().stage = fighterStage(f);
 }
 
 void makeStat(GameObject& stats, int row, const char* label, float value, Color color) {

@@ -6,7 +6,9 @@
 #include "content/menu_parts.h"
 #include "content/scenes.h"
 #include "content/settings_panel.h"
+#include "content/studio.h"
 #include "game/frontend/level_selection.h"
+#include "platform/render.h"
 
 namespace rumble::content {
 
@@ -237,6 +239,12 @@ void buildMenuScene(World& world) {
   GameObject& canvas = makeCanvas(world, "MenuCanvas");
   auto& menu = canvas.addComponent<Menu>();
   frontend::makeBackdrop(canvas);
+  // Over the drawn skyline, the street itself, drawn once in 3D when the menu first shows.
+  GameObject& street = world.createObject("Street", &canvas);
+  street.addComponent<RawImage>().layout = UiLayout::fill();
+  auto& shot = street.addComponent<Snapshot>();
+  shot.stage = streetStage();
+  shot.resolution = 0.75f;  // a backdrop under the menu: a little soft costs nothing to the eye
   menu.menuBG = &buildMainPanel(canvas, menu);
   buildSettingsButton(canvas, menu);
   GameObject& missions = buildMissionPanel(canvas, menu);

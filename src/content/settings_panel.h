@@ -7,7 +7,7 @@
 //     button.bind(*settings.getComponent<SettingsPanel>(), "Open");
 // (or settings.setActive(true)). Its "DONE" button, "SettingsPanel/Box/DoneBtn", hides it again.
 // Changes are saved to the settings file and applied at once in a windowed run.
-#include "engine/render/settings_panel.h"
+#include "engine/ui/settings_panel.h"
 #include "platform/world.h"
 
 namespace rumble::content {

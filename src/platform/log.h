@@ -15,9 +15,23 @@ void logLine(LogLevel level, std::string_view text);
 
 namespace log {
 char levelLetter(LogLevel level);
-// The game-time source for the line prefix; the running world installs its clock.
-void setClock(std::function<double()> gameSeconds);
-// Sinks receive the full formatted line. Returns an id for removeSink.
+// The game time in each line's prefix is read from the clock of whoever runs the frames (the headless or
+// windowed run, a test stepping its own world), never from a world on its own: a world made on the side
+// must not change the running one's timestamps. Scopes nest; the newest live one is read, and ending one
+// hands the prefix back to the one before it, whatever the order they end in. With none the time is 0.
+class ClockScope {
+ public:
+  explicit ClockScope(std::function<double()> gameSeconds);
+  ~ClockScope();
+  ClockScope(const ClockScope&) = delete;
+  ClockScope& operator=(const ClockScope&) = delete;
+
+ private:
+  int id_;
+};
+// Sinks receive the full formatted line, outside the log's lock, so a sink may log (that line goes to
+// standard error and the file, not back to the sinks) or remove itself. Returns an id for removeSink;
+// once removeSink returns, the sink is not running and is never called again.
 int addSink(std::function<void(LogLevel, const std::string& line)> sink);
 void removeSink(int id);
 // Standard error is a sink that is on unless switched off (quiet benchmarks).

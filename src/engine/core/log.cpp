@@ -14,8 +14,12 @@
 namespace rumble {
 namespace {
 struct LogState {
-  std::mutex mu;
-  std::function<double()> clock;
+  std::mutex mu;                                                // the clocks, the console and the file
+  std::vector<std::pair<int, std::function<double()>>> clocks;  // the newest scope last
+  int nextClock = 1;
+  // The sinks have a lock of their own, held while they run: recursive, so a sink can log or remove
+  // itself, and held by removeSink, so a sink removed on one thread is not still running on another.
+  std::recursive_mutex sinkMu;
   std::map<int, std::function<void(LogLevel, const std::string&)>> sinks;
   int nextId = 1;
   bool toStderr = true;
@@ -30,6 +34,7 @@ LogState& state() {
   static LogState s;
   return s;
 }
+thread_local bool inSink = false;  // this thread is running a sink now
 }  // namespace
 
 namespace log {
@@ -44,18 +49,24 @@ char levelLetter(LogLevel level) {
   }
   return '?';
 }
-void setClock(std::function<double()> gameSeconds) {
+ClockScope::ClockScope(std::function<double()> gameSeconds) {
   std::lock_guard lock(state().mu);
-  state().clock = std::move(gameSeconds);
+  id_ = state().nextClock++;
+  state().clocks.emplace_back(id_, std::move(gameSeconds));
+}
+ClockScope::~ClockScope() {
+  std::lock_guard lock(state().mu);
+  auto& clocks = state().clocks;
+  std::erase_if(clocks, [this](const auto& c) { return c.first == id_; });
 }
 int addSink(std::function<void(LogLevel, const std::string&)> sink) {
-  std::lock_guard lock(state().mu);
+  std::lock_guard lock(state().sinkMu);
   int id = state().nextId++;
   state().sinks[id] = std::move(sink);
   return id;
 }
 void removeSink(int id) {
-  std::lock_guard lock(state().mu);
+  std::lock_guard lock(state().sinkMu);
   state().sinks.erase(id);
 }
 void setStderr(bool on) {
@@ -144,22 +155,39 @@ void RepeatFolder::flush() {
 
 void logLine(LogLevel level, std::string_view text) {
   auto& s = state();
-  std::lock_guard lock(s.mu);
-  double t = s.clock ? s.clock() : 0.0;
-  char prefix[48];
-  std::snprintf(prefix, sizeof prefix, "[%.3f] %c ", t, log::levelLetter(level));
-  std::string line = prefix;
-  line.append(text);
-  if (s.toStderr) {
-    if (s.fold) {
-      s.console.add(level, text, line, prefix, t);
-    } else {
-      std::fwrite(line.data(), 1, line.size(), stderr);
-      std::fputc('\n', stderr);
+  std::string line;
+  {
+    std::lock_guard lock(s.mu);
+    double t = s.clocks.empty() ? 0.0 : s.clocks.back().second();
+    char prefix[48];
+    std::snprintf(prefix, sizeof prefix, "[%.3f] %c ", t, log::levelLetter(level));
+    line = prefix;
+    line.append(text);
+    if (s.toStderr) {
+      if (s.fold) {
+        s.console.add(level, text, line, prefix, t);
+      } else {
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fputc('\n', stderr);
+      }
     }
+    if (s.file.is_open()) s.file << line << '\n' << std::flush;
   }
-  if (s.file.is_open()) s.file << line << '\n' << std::flush;
-  for (auto& [id, sink] : s.sinks) sink(level, line);
+  // A line a sink logs stops here: handing it back to the sinks could go round for ever.
+  if (inSink) return;
+  std::lock_guard lock(s.sinkMu);
+  struct Running {  // cleared however the sink leaves
+    Running() { inSink = true; }
+    ~Running() { inSink = false; }
+  } running;
+  // By id, looked up afresh each time: a sink may remove itself or another while the line goes round.
+  for (int id = 0; true;) {
+    auto next = s.sinks.upper_bound(id);
+    if (next == s.sinks.end()) break;
+    id = next->first;
+    auto sink = next->second;  // a copy: the sink may erase its own entry while it runs
+    sink(level, line);
+  }
 }
 
 void logError(std::string_view text) {

@@ -9,9 +9,7 @@
 namespace rumble {
 
 World::World(WorldConfig config)
-    : config_(config), random_(config.seed), scheduler_(std::make_unique<Scheduler>(clock_)) {
-  log::setClock([this] { return clock_.time(); });
-}
+    : config_(config), random_(config.seed), scheduler_(std::make_unique<Scheduler>(clock_)) {}
 
 World::~World() {
   // Scene objects go first (their onDestroy may still talk to systems), then routines, then systems.
@@ -22,7 +20,6 @@ World::~World() {
   scheduler_->clear();
   objects_.clear();
   systems_.clear();
-  log::setClock({});
 }
 
 // --- objects ---------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "engine/render/renderer.h"
 
 #include "engine/render/frame_hash.h"
+#include "engine/render/snapshot.h"
 #include "platform/log.h"
 
 namespace rumble {
@@ -27,6 +28,8 @@ void Renderer::render(World& world, Vec2 pixels) {
   stats_ = {};
   int w = static_cast<int>(pixels.x), h = static_cast<int>(pixels.y);
   if (w <= 0 || h <= 0) return;
+  // Into the back buffer, which the frame then draws over.
+  takeSnapshots(world, pixels, scene_, quality_);
   scene_.render(world, w, h, quality_, stats_);
   ui_.render(world, pixels, stats_);
   drawn_ = combine(scene_.lastSignature(), ui_.lastSignature());

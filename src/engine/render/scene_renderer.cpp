@@ -404,6 +404,20 @@ void SceneRenderer::collectParticles(World& world, double time) {
       }
     }
   }
+  collectBursts(world);
+}
+
+void SceneRenderer::collectBursts(World& world) {
+  for (ParticleBursts* pool : world.findObjectsOfType<ParticleBursts>()) {
+    if (!pool->isActiveAndEnabled() || pool->live() == 0) continue;
+    for (const ParticleBursts::Particle& p : pool->particles()) {
+      if (p.age >= p.life) continue;
+      const Color c = ParticleBursts::colorNow(p);
+      Particle q{{p.position.x, p.position.y, p.position.z, 0.5f * ParticleBursts::sizeNow(p)},
+                 {c.r, c.g, c.b, c.a}};
+      (ParticleBursts::additive(p.kind) ? additive_ : blended_).push_back(q);
+    }
+  }
 }
 
 // --- drawing ---------------------------------------------------------------------------------

@@ -87,6 +87,8 @@ class SceneRenderer {
   // Gathers what the view sees, and with `shadows` what casts into the sun's box (sunBox() first).
   void collect(World& world, const ViewInfo& view, bool shadows);
   void collectParticles(World& world, double time);
+  // The live particles of the scene's bursts (dust, sparks, debris), drawn with the effects' particles.
+  void collectBursts(World& world);
   void bindInstances(std::size_t first);
   void drawShadowCasters(RenderStats& stats);
   void drawMeshes(bool translucent, RenderStats& stats);

@@ -51,7 +51,7 @@ void Menu::start() {
   world().clock().setTimeScale(1);
   // The first fighter is always owned, whatever an old save says.
   Services::store().setInt("P1", 1);
-  logError("mission: " + std::to_string(GameData::GetCurrentMission()));
+  logError("mission: " + std::to_string(GameData::GetCurrentMission()));  // a trace line, at error level
 }
 
 void Menu::update() {

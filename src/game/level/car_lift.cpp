@@ -22,6 +22,8 @@ void CarLift::onTriggerStay(Collider& other) {
   GameObject& car = other.owner();
   if (!car.compareTag("LiftCar")) return;
   if (hud && hud->carIsLifted) return;
+  // Every physics step while a car is in reach: a trace line, at error level as the game has always logged
+  // it (the console folds the run into one line and a count).
   logError("Car can be lifted");
   carToBeLifted = &car;
   if (hud && hud->LiftBtn) hud->LiftBtn->setActive(true);

@@ -39,6 +39,8 @@ void EnemyAI::update() {
   isAlert = true;
 
   const Vec3 flat{d.x, 0, d.z};
+  // 1 % of the way a frame, not a rate per second: the slow, lagging turn is how these opponents fight
+  // (a sidestep beats them for a moment) and the levels are tuned to it.
   if (flat.lengthSquared() > 1e-12f)
     gameObject().setRotation(slerp(gameObject().rotation(), Quat::lookRotation(flat, {0, 1, 0}), 0.01f));
   if (agent) agent->setDestination(p);

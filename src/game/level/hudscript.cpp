@@ -153,7 +153,7 @@ void Hudscript::DisplayGameplayUI(bool show) {
 }
 
 void Hudscript::postScore(std::int32_t score) {
-  logError("leaderboard working");
+  logError("leaderboard working");  // a trace line, at error level as the game has always logged it
   Leaderboard& board = Services::leaderboard();
   if (!board.isSignedIn()) return;
   // The answer may come after this scene is gone: the callback touches nothing but the log.
@@ -206,7 +206,7 @@ void Hudscript::OnMenuPressed() {
 // --- combat buttons --------------------------------------------------------------------------
 
 void Hudscript::OnPunchPress() {
-  logError("Punch button Pressed");
+  logError("Punch button Pressed");  // a trace line, at error level as the game has always logged it
   const int side = world().random().rangeInt(0, 1);
   if (playerAnimation) playerAnimation->setTrigger(side == 0 ? "punchL" : "punchR");
 }

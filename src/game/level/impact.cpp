@@ -213,6 +213,22 @@ void BlowFeedback::update() {
 
 // --- a landed blow ---------------------------------------------------------------------------
 
+namespace {
+// A flash and a spray of sparks where the blow met the body: at chest height, on the attacker's side,
+// flying on along the blow. Heavier blows throw more of them, further.
+void sparksOfBlow(GameObject& target, Vec3 along, float damage) {
+  auto* fx = ParticleBursts::of(target.world());
+  if (!fx || !std::isfinite(damage)) return;
+  Vec3 dir{along.x, 0, along.z};
+  const float length = dir.length();
+  dir = length > 1e-4f ? dir / length : target.forward() * -1.0f;
+  const Vec3 at = target.position() + Vec3{0, 1.25f, 0} - dir * 0.3f;
+  const float k = std::clamp(damage / 20, 0.5f, 3.0f);
+  fx->emit(ParticleBursts::Kind::Flash, at, 1, {}, k);
+  fx->emit(ParticleBursts::Kind::Sparks, at, 5 + static_cast<int>(5 * k), dir + Vec3{0, 0.3f, 0}, k);
+}
+}  // namespace
+
 void landBlow(GameObject* attacker, GameObject& target, float damage) {
   const Vec3 along = attacker ? target.position() - attacker->position() : -target.forward();
   if (auto* a = attacker ? attacker->getComponent<HitReaction>() : nullptr) a->hold(a->hitStop);
@@ -222,6 +238,7 @@ void landBlow(GameObject* attacker, GameObject& target, float damage) {
   }
   if (auto* feedback = target.world().findObjectOfType<BlowFeedback>())
     feedback->landed(attacker, target, damage);
+  sparksOfBlow(target, along, damage);
 }
 
 }  // namespace rumble

@@ -1,8 +1,8 @@
 #include "game/level/level_spawner.h"
 
-#include "game/frontend/instructions.h"
 #include "game/level/health_controller.h"
 #include "game/level/hudscript.h"
+#include "game/level/instructions.h"
 #include "game/state/constants.h"
 #include "platform/assets.h"
 #include "platform/log.h"

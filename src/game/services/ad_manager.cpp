@@ -49,6 +49,7 @@ void AdMAnagerRemote::onConfigFetched(const RemoteConfig::Response&) {
   Services::ads().initialize();
 }
 
+// The "... now" lines are trace lines, at error level and in the wording the game has always logged.
 void AdMAnagerRemote::showBanner() {
   logError("banner is showed now...");
   Services::ads().showBanner(AdsKit::BannerPosition::Top, AdsKit::BannerFormat::Standard);

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -99,6 +101,74 @@ TEST(Log, TheFileKeepsEveryLineADatedHeaderPerRunAndTheLastFiveRuns) {
   const std::string header = text.substr(h, text.find('\n', h) - h);
   EXPECT_EQ(header.size(), std::string(log::kRunHeader).size() + 25 + 5) << header;
   EXPECT_EQ(header[std::string(log::kRunHeader).size() + 4], '-') << header;
+  std::filesystem::remove_all(dir);
+}
+
+// Lines from a sink; the sinks stay installed only for the test.
+struct Sinks {
+  std::vector<std::string> lines;
+  std::vector<int> ids;
+  int add(std::function<void(LogLevel, const std::string&)> f) { return ids.emplace_back(log::addSink(f)); }
+  void capture() {
+    add([this](LogLevel, const std::string& l) { lines.push_back(l); });
+  }
+  ~Sinks() {
+    for (int id : ids) log::removeSink(id);
+  }
+};
+
+TEST(Log, TheNewestLiveClockScopeStampsTheLinesWhateverOrderTheyEndIn) {
+  log::setStderr(false);
+  Sinks s;
+  s.capture();
+  logInfo("none");
+  auto outer = std::make_unique<log::ClockScope>([] { return 1.0; });
+  logInfo("outer");
+  auto inner = std::make_unique<log::ClockScope>([] { return 2.0; });
+  logInfo("inner");
+  inner.reset();
+  logInfo("outer again");
+  inner = std::make_unique<log::ClockScope>([] { return 3.0; });
+  outer.reset();  // the older one ends first: the newer one still stamps
+  logInfo("inner still");
+  inner.reset();
+  logInfo("none again");
+  log::setStderr(true);
+  EXPECT_EQ(s.lines, (std::vector<std::string>{"[0.000] I none", "[1.000] I outer", "[2.000] I inner",
+                                               "[1.000] I outer again", "[3.000] I inner still",
+                                               "[0.000] I none again"}));
+}
+
+// Sinks run outside the log's lock: one that logs, or removes itself, neither deadlocks nor loops.
+TEST(Log, ASinkMayLogAndRemoveItself) {
+  const auto dir = std::filesystem::temp_directory_path() / ("rumble-log-sink-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto file = dir / "rumble.log";
+  log::setStderr(false);
+  ASSERT_TRUE(log::setFile(file.string()));
+  Sinks s;
+  int echoes = 0;
+  s.add([&](LogLevel, const std::string& l) {
+    ++echoes;
+    logWarning("heard: " + l);  // to the console and the file, not round the sinks again
+  });
+  int once = 0;
+  int self = 0;
+  self = s.add([&](LogLevel, const std::string&) {
+    ++once;
+    log::removeSink(self);
+  });
+  s.capture();
+  logError("first");
+  logError("second");
+  log::setFile("");
+  log::setStderr(true);
+  EXPECT_EQ(echoes, 2);
+  EXPECT_EQ(once, 1) << "gone after its first line";
+  EXPECT_EQ(s.lines, (std::vector<std::string>{"[0.000] E first", "[0.000] E second"}));
+  const std::string text = readAll(file);
+  EXPECT_EQ(count(text, "W heard: [0.000] E first"), 1) << text;
+  EXPECT_EQ(count(text, "W heard: [0.000] E second"), 1) << text;
   std::filesystem::remove_all(dir);
 }
 

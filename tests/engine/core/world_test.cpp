@@ -278,6 +278,7 @@ TEST_F(WorldTest, TransformsCarryChildrenAndKeepWorldPlacementOnReparent) {
 
 TEST_F(WorldTest, LogLinesCarryGameTimeAndLevel) {
   World w;
+  log::ClockScope clock([&w] { return w.clock().time(); });
   std::vector<std::string> lines;
   int id = log::addSink([&](LogLevel, const std::string& l) { lines.push_back(l); });
   for (int i = 0; i < 90; ++i) w.frame(kDt);
@@ -286,6 +287,23 @@ TEST_F(WorldTest, LogLinesCarryGameTimeAndLevel) {
   log::removeSink(id);
   EXPECT_EQ(lines,
             (std::vector<std::string>{"[1.500] E Punch button Pressed", "[1.500] I Score post Success"}));
+}
+
+// The log's clock is the running world's: another world made and gone on the side (a preview, a test's
+// scratch world) leaves the running one's timestamps alone.
+TEST_F(WorldTest, ASecondWorldLeavesTheRunningOnesTimestampsAlone) {
+  World w;
+  log::ClockScope clock([&w] { return w.clock().time(); });
+  for (int i = 0; i < 60; ++i) w.frame(kDt);
+  {
+    World side;
+    side.frame(kDt);
+  }
+  std::vector<std::string> lines;
+  int id = log::addSink([&](LogLevel, const std::string& l) { lines.push_back(l); });
+  logInfo("still here");
+  log::removeSink(id);
+  EXPECT_EQ(lines, std::vector<std::string>{"[1.000] I still here"});
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/render/renderer.h"
-#include "engine/render/window.h"
+#include "engine/window/window.h"
 #include "platform/camera.h"
 #include "platform/render.h"
 #include "platform/world.h"

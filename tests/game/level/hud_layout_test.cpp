@@ -4,8 +4,8 @@
 
 #include "content/scenes.h"
 #include "engine/ui/navigator.h"
-#include "game/frontend/instructions.h"
 #include "game/level/hudscript.h"
+#include "game/level/instructions.h"
 #include "game/state/constants.h"
 #include "game/ui_overlap.h"
 #include "platform/log.h"

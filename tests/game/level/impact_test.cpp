@@ -106,6 +106,28 @@ TEST_F(Impact, TheStruckBodyFlashesAndComesBackToItsOwnLook) {
       << "the attacker never flashes";
 }
 
+TEST_F(Impact, ABlowFlashesAndThrowsSparksAlongItselfHarderBlowsMore) {
+  auto& fx = world.createObject("Effects").addComponent<ParticleBursts>();
+  auto sparks = [&] {
+    int n = 0;
+    Vec3 drift{};
+    for (const auto& p : fx.particles())
+      if (p.age < p.life && p.kind == ParticleBursts::Kind::Sparks) ++n, drift += p.velocity;
+    return std::pair{n, drift};
+  };
+  landBlow(fighter, *opponent, 10);
+  const auto [light, drift] = sparks();
+  EXPECT_GT(light, 0);
+  EXPECT_LT(drift.z, 0) << "the opponent stands at -z of the fighter: the sparks fly on that way";
+  int flashes = 0;
+  for (const auto& p : fx.particles()) flashes += p.age < p.life && p.kind == ParticleBursts::Kind::Flash;
+  EXPECT_EQ(flashes, 1);
+  run(1);
+  EXPECT_EQ(fx.live(), 0);
+  landBlow(fighter, *opponent, 60);
+  EXPECT_GT(sparks().first, light);
+}
+
 struct PushCase {
   const char* name;
   Vec3 from;  // the opponent's place; the fighter strikes it from 1.2 m toward -x

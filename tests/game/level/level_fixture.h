@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "game/frontend/instructions.h"
 #include "game/level/enemy_ai.h"
 #include "game/level/health_controller.h"
 #include "game/level/hudscript.h"
+#include "game/level/instructions.h"
 #include "game/level/level_spawner.h"
 #include "game/state/constants.h"
 #include "game/state/game_data.h"

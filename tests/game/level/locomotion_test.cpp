@@ -44,7 +44,7 @@ class WalkIntoWall : public ::testing::TestWithParam<Push> {
     auto& capsule = fighter->addComponent<CapsuleCollider>(0.4f, 1.8f);
     capsule.setCenter({0, 0.9f, 0});
     capsule.setLayer(kLayerCharacter, kLayerAll);
-    fighter->addComponent<content::Locomotion>().controls = controls;
+    fighter->addComponent<Locomotion>().controls = controls;
   }
   void TearDown() override { log::setStderr(true); }
 

@@ -76,7 +76,7 @@ TEST(FollowCamera, OverACarriedCarItRisesAndKeepsTheFighterAndTheNearestOpponent
   }
   GameObject& cam = world.createObject("Main Camera");
   cam.addComponent<Camera>().setFieldOfView(55);
-  auto& follow = cam.addComponent<content::FollowCamera>();
+  auto& follow = cam.addComponent<FollowCamera>();
   follow.target = &fighter;
   run(world, 2);
   const Vec3 following = cam.position();

@@ -1,4 +1,4 @@
-#include "engine/render/window_input.h"
+#include "engine/window/window_input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,12 @@
 // The camera that closes in, the spinners, the forward probe and self-removing objects, on the game clock.
-#include "game/level/scene_helpers.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/physics/physics_system.h"
+#include "game/level/forward_probe.h"
 #include "game/level/level_fixture.h"
+#include "game/level/look_at_camera.h"
+#include "game/level/spinners.h"
+#include "game/level/time_to_live.h"
 #include "platform/camera.h"
 #include "platform/physics.h"
 #include "platform/world.h"

@@ -8,7 +8,7 @@
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
 
-#include "engine/render/window.h"
+#include "engine/window/window.h"
 #include "platform/log.h"
 
 namespace rumble {

@@ -1,4 +1,4 @@
-#include "engine/render/window.h"
+#include "engine/window/window.h"
 
 #include <SDL.h>
 

@@ -10,7 +10,7 @@
 #include "engine/physics/physics_system.h"
 #include "game/level/car_lift.h"
 #include "game/level/level_fixture.h"
-#include "game/level/scene_helpers.h"
+#include "game/level/time_to_live.h"
 #include "game/level/traffic.h"
 #include "game/level/traffic_caution.h"
 #include "game/level/weapon_damage.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/script.h"
-#include "engine/render/input_recorder.h"
-#include "engine/render/window_input.h"
+#include "engine/window/input_recorder.h"
+#include "engine/window/window_input.h"
 #include "platform/log.h"
 #include "platform/ui.h"
 #include "platform/world.h"

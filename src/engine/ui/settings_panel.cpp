@@ -1,4 +1,4 @@
-#include "engine/render/settings_panel.h"
+#include "engine/ui/settings_panel.h"
 
 #include <algorithm>
 #include <cmath>

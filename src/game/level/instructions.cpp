@@ -1,4 +1,4 @@
-#include "game/frontend/instructions.h"
+#include "game/level/instructions.h"
 
 #include "game/level/enemy_ai.h"
 #include "game/level/health_controller.h"
