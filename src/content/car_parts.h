@@ -20,10 +20,13 @@ constexpr float kThrowOverlap = 0.7f;
 constexpr float kThrowPitch = 12;  // degrees, nose up, at which a car is held and thrown
 constexpr float kHoldHeight = 2.3f;
 
+// The body styles of the street's cars; each keeps the same boxes for physics.
+enum class CarStyle { Sedan, Hatchback, Van, Taxi, Pickup };
+
 // A liftable parked car: tag "LiftCar", its own box, a rigid body, "Body" (child 0, the look), "Collider"
 // (child 1, the inner box), the kill volume, the fire and the explosion sound, and its ThrowingCarModule.
-GameObject& liftableCar(GameObject& parent, const std::string& name, Vec3 localAt, float heading,
-                        Color color);
+GameObject& liftableCar(GameObject& parent, const std::string& name, Vec3 localAt, float heading, Color color,
+                        CarStyle style = CarStyle::Sedan);
 
 // The fighter's lifter: a trigger volume in front of it carrying CarLift, the hold point with its box
 // and the carry parent above the head.
@@ -36,6 +39,7 @@ struct TrafficPlan {
   int cars = 2;
   float speed = 7;
   std::vector<Color> colors;
+  std::vector<CarStyle> styles;  // taken in turn; none: a mix
 };
 GameObject& trafficCircuit(GameObject& street, const std::string& name, const TrafficPlan& plan);
 

@@ -19,39 +19,109 @@
 namespace rumble::content {
 namespace {
 
-const Color kGlass{0.55f, 0.7f, 0.8f, 1};
+const Color kGlass{0.16f, 0.22f, 0.28f, 1};
 const Color kTyre{0.08f, 0.08f, 0.08f, 1};
+const Color kTrim{0.12f, 0.12f, 0.13f, 1};
+const Color kChrome{0.72f, 0.74f, 0.76f, 1};
 
-// A car's look along `length` (local x for parked cars, local z for traffic): body, cabin, wheels and lights.
-// Returns the wheels so that traffic can spin them.
-std::vector<GameObject*> carLook(GameObject& look, Color color, bool alongZ) {
+// How each body style is built along the car (metres, x forward from the middle): its length, the
+// body's height, where the glasshouse starts and ends, and how tall it is.
+struct BodyPlan {
+  float length, bodyHigh, cabinFrom, cabinTo, cabinHigh;
+};
+BodyPlan planOf(CarStyle s) {
+  switch (s) {
+    case CarStyle::Hatchback:
+      return {4.0f, 0.62f, -1.85f, 0.75f, 0.62f};
+    case CarStyle::Van:
+      return {4.6f, 1.35f, 0.9f, 1.75f, 0.55f};
+    case CarStyle::Pickup:
+      return {4.6f, 0.62f, -0.2f, 1.2f, 0.62f};
+    case CarStyle::Sedan:
+    case CarStyle::Taxi:
+      break;
+  }
+  return {4.4f, 0.6f, -1.3f, 1.0f, 0.58f};
+}
+
+// A car's look along `length` (local x for parked cars, local z for traffic): body, glasshouse with a
+// roof and pillars, bumpers, grille and plates, wheels with hubs, and lights. Returns the wheels so that
+// traffic can spin them.
+std::vector<GameObject*> carLook(GameObject& look, Color color, bool alongZ, CarStyle style) {
   auto axis = [alongZ](float along, float y, float across) {
     return alongZ ? Vec3{across, y, -along} : Vec3{along, y, across};
   };
   auto size = [alongZ](float along, float y, float across) {
     return alongZ ? Vec3{across, y, along} : Vec3{along, y, across};
   };
-  mesh(look, MeshShape::Box, size(4.4f, 0.7f, 1.9f), color, {0, 0.55f, 0});
-  part(look, "Cabin", MeshShape::Box, size(2.4f, 0.6f, 1.7f), kGlass, axis(-0.2f, 1.2f, 0))
-      .getComponent<MeshRenderer>()
-      ->emissive = 0.1f;
+  auto add = [&](const char* name, MeshShape shape, Vec3 sz, Color c, Vec3 at) -> MeshRenderer& {
+    return *part(look, name, shape, sz, c, at).getComponent<MeshRenderer>();
+  };
+  const BodyPlan p = planOf(style);
+  const float half = p.length / 2, bodyLow = 0.3f, bodyTop = bodyLow + p.bodyHigh, width = 1.9f;
+  mesh(look, MeshShape::Box, size(p.length, p.bodyHigh, width), color, {0, bodyLow + p.bodyHigh / 2, 0});
+  // The glasshouse: dark glass under a roof in the body colour, split by the middle pillars.
+  const float cabinLen = p.cabinTo - p.cabinFrom, cabinMid = (p.cabinFrom + p.cabinTo) / 2;
+  const float glassTop = bodyTop + p.cabinHigh;
+  add("Cabin", MeshShape::Box, size(cabinLen, p.cabinHigh, width - 0.2f), kGlass,
+      axis(cabinMid, bodyTop + p.cabinHigh / 2 - 0.04f, 0))
+      .emissive = 0.08f;
+  add("Roof", MeshShape::Box, size(cabinLen - 0.35f, 0.08f, width - 0.24f), color,
+      axis(cabinMid - 0.05f, glassTop, 0));
+  if (style != CarStyle::Van)
+    add("Pillar", MeshShape::Box, size(0.16f, p.cabinHigh, width - 0.17f), color,
+        axis(cabinMid - cabinLen * 0.08f, bodyTop + p.cabinHigh / 2 - 0.04f, 0));
+  if (style == CarStyle::Van) {
+    // Side windows behind the cab and a roof rack.
+    add("SideWindows", MeshShape::Box, size(1.6f, 0.42f, width + 0.02f), kGlass,
+        axis(-0.3f, bodyTop - 0.3f, 0));
+    add("Rack", MeshShape::Box, size(2.2f, 0.06f, width - 0.3f), kTrim, axis(-0.6f, bodyTop + 0.05f, 0));
+  }
+  if (style == CarStyle::Pickup) {
+    // The open bed: its floor and sides behind the cab.
+    const float bedFrom = -half + 0.1f, bedTo = p.cabinFrom - 0.1f;
+    add("Bed", MeshShape::Box, size(bedTo - bedFrom, 0.06f, width - 0.3f), kTrim,
+        axis((bedFrom + bedTo) / 2, bodyTop + 0.01f, 0));
+    for (float c : {-1.0f, 1.0f})
+      add("BedSide", MeshShape::Box, size(bedTo - bedFrom, 0.3f, 0.08f), color,
+          axis((bedFrom + bedTo) / 2, bodyTop + 0.15f, c * (width / 2 - 0.04f)));
+  }
+  if (style == CarStyle::Taxi) {
+    add("TaxiSign", MeshShape::Box, size(0.5f, 0.18f, 0.3f), {1, 0.85f, 0.2f, 1},
+        axis(cabinMid, glassTop + 0.13f, 0))
+        .emissive = 0.9f;
+    add("Checks", MeshShape::Box, size(p.length - 0.6f, 0.1f, width + 0.02f), kTrim,
+        axis(0, bodyTop - 0.12f, 0));
+  }
+  // Bumpers, grille and number plates.
+  for (float end : {-1.0f, 1.0f}) {
+    add("Bumper", MeshShape::Box, size(0.16f, 0.22f, width + 0.04f), kTrim,
+        axis(end * (half + 0.04f), 0.42f, 0));
+    add("Plate", MeshShape::Box, size(0.03f, 0.12f, 0.42f), {0.92f, 0.92f, 0.88f, 1},
+        axis(end * (half + 0.13f), 0.45f, 0));
+  }
+  add("Grille", MeshShape::Box, size(0.04f, 0.18f, 0.8f), kTrim, axis(half + 0.01f, bodyLow + 0.3f, 0));
+  for (float c : {-1.0f, 1.0f})
+    add("Mirror", MeshShape::Box, size(0.12f, 0.1f, 0.16f), color,
+        axis(p.cabinTo - 0.15f, bodyTop + 0.08f, c * (width / 2 + 0.07f)));
   std::vector<GameObject*> wheels;
-  for (float a : {-1.4f, 1.4f})
-    for (float c : {-0.95f, 0.95f}) {
-      GameObject& w = part(look, "Wheel", MeshShape::Wheel, {0.25f, 0.7f, 0.7f}, kTyre, axis(a, 0.35f, c));
+  const float axle = half - 0.85f;
+  for (float a : {-axle, axle})
+    for (float c : {-0.88f, 0.88f}) {
+      GameObject& w = part(look, "Wheel", MeshShape::Wheel, {0.26f, 0.7f, 0.7f}, kTyre, axis(a, 0.35f, c));
+      // The hub, a little proud of the tyre on both sides; it turns with it.
+      part(w, "Hub", MeshShape::Wheel, {0.28f, 0.38f, 0.38f}, kChrome, {});
       // The wheel's axle is its own x: across the car.
       if (!alongZ) w.setLocalRotation(Quat::angleAxis(90, {0, 1, 0}));
       wheels.push_back(&w);
     }
-  for (float c : {-0.6f, 0.6f}) {
-    part(look, "Headlight", MeshShape::Box, size(0.05f, 0.15f, 0.3f), {1, 0.95f, 0.7f, 1},
-         axis(2.21f, 0.7f, c))
-        .getComponent<MeshRenderer>()
-        ->emissive = 1;
-    part(look, "Taillight", MeshShape::Box, size(0.05f, 0.15f, 0.3f), {0.9f, 0.1f, 0.1f, 1},
-         axis(-2.21f, 0.7f, c))
-        .getComponent<MeshRenderer>()
-        ->emissive = 0.6f;
+  for (float c : {-0.62f, 0.62f}) {
+    add("Headlight", MeshShape::Box, size(0.05f, 0.14f, 0.34f), {1, 0.95f, 0.75f, 1},
+        axis(half + 0.01f, bodyLow + 0.36f, c))
+        .emissive = 1;
+    add("Taillight", MeshShape::Box, size(0.05f, 0.16f, 0.3f), {0.9f, 0.1f, 0.1f, 1},
+        axis(-half - 0.01f, bodyLow + 0.4f, c))
+        .emissive = 0.7f;
   }
   return wheels;
 }
@@ -74,12 +144,16 @@ GameObject& fireAndGlow(GameObject& parent, const char* name, Vec3 at, float rad
   return fire;
 }
 
+// Traffic's mix when the street names none.
+constexpr CarStyle kTrafficStyles[] = {CarStyle::Sedan, CarStyle::Taxi,  CarStyle::Hatchback,
+                                       CarStyle::Van,   CarStyle::Sedan, CarStyle::Pickup};
+
 }  // namespace
 
 // --- parked cars -----------------------------------------------------------------------------
 
-GameObject& liftableCar(GameObject& parent, const std::string& name, Vec3 localAt, float heading,
-                        Color color) {
+GameObject& liftableCar(GameObject& parent, const std::string& name, Vec3 localAt, float heading, Color color,
+                        CarStyle style) {
   World& w = parent.world();
   GameObject& car = w.createObject(name, &parent);
   car.setLocalPosition(localAt);
@@ -90,7 +164,7 @@ GameObject& liftableCar(GameObject& parent, const std::string& name, Vec3 localA
   car.addComponent<RigidBody>(1000.0f);
 
   GameObject& look = w.createObject("Body", &car);
-  carLook(look, color, false);
+  carLook(look, color, false, style);
   GameObject& inner = w.createObject("Collider", &car);
   box(inner, {4.3f, 1.3f, 1.8f}, {0, 0.7f, 0}, kLayerVehicle, kInnerMask);
 
@@ -136,18 +210,22 @@ void addCarLifter(GameObject& fighter) {
 // --- traffic ---------------------------------------------------------------------------------
 
 Template wreckTemplate() {
-  return {"CarWreck", [](World& w) -> GameObject& {
-            GameObject& wreck = w.createObject("CarWreck");
-            const Color burnt{0.12f, 0.11f, 0.1f, 1};
-            mesh(wreck, MeshShape::Box, {1.9f, 0.6f, 4.4f}, burnt, {0, 0.5f, 0});
-            part(wreck, "Shell", MeshShape::Box, {1.6f, 0.5f, 2.2f}, darker(burnt, 0.7f), {0, 1.05f, 0.2f});
-            fireAndGlow(wreck, "Fire", {0, 1.1f, 0}, 0.9f);
-            GameObject& smoke = w.createObject("Smoke", &wreck);
-            smoke.setLocalPosition({0, 2.2f, 0});
-            smoke.addComponent<ParticleEffect>(ParticleEffect::Kind::Smoke, 1.4f).count = 30;
-            wreck.addComponent<TimeToLive>(8.0f);
-            return wreck;
-          }};
+  return {
+      "CarWreck", [](World& w) -> GameObject& {
+        GameObject& wreck = w.createObject("CarWreck");
+        const Color burnt{0.12f, 0.11f, 0.1f, 1};
+        mesh(wreck, MeshShape::Box, {1.9f, 0.6f, 4.4f}, burnt, {0, 0.5f, 0});
+        part(wreck, "Shell", MeshShape::Box, {1.6f, 0.5f, 2.2f}, darker(burnt, 0.7f), {0, 1.05f, 0.2f});
+        for (float a : {-1.35f, 1.35f})
+          for (float c : {-0.85f, 0.85f})
+            part(wreck, "Rim", MeshShape::Wheel, {0.2f, 0.5f, 0.5f}, {0.2f, 0.17f, 0.15f, 1}, {c, 0.22f, a});
+        fireAndGlow(wreck, "Fire", {0, 1.1f, 0}, 0.9f);
+        GameObject& smoke = w.createObject("Smoke", &wreck);
+        smoke.setLocalPosition({0, 2.2f, 0});
+        smoke.addComponent<ParticleEffect>(ParticleEffect::Kind::Smoke, 1.4f).count = 30;
+        wreck.addComponent<TimeToLive>(8.0f);
+        return wreck;
+      }};
 }
 
 std::vector<Vec3> waypoints(const std::vector<Vec3>& corners) {
@@ -202,7 +280,10 @@ GameObject& trafficCircuit(GameObject& street, const std::string& name, const Tr
     const Color color =
         plan.colors.empty() ? Color{0.75f, 0.2f, 0.15f, 1} : plan.colors[k % plan.colors.size()];
     GameObject& look = w.createObject("Body", &car);
-    for (GameObject* wheel : carLook(look, color, true))
+    const CarStyle style = plan.styles.empty()
+                               ? kTrafficStyles[static_cast<std::size_t>(k) % std::size(kTrafficStyles)]
+                               : plan.styles[static_cast<std::size_t>(k) % plan.styles.size()];
+    for (GameObject* wheel : carLook(look, color, true, style))
       wheel->addComponent<RotationHelper>().multiplier = roll;
 
     auto& agent = car.addComponent<NavAgent>();

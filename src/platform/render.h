@@ -24,7 +24,9 @@ class MeshRenderer : public Component {
   Color color{0.8f, 0.8f, 0.8f, 1};
   float emissive = 0;  // 0 lit normally, 1 glows at full colour (lamps, fire, windows)
   bool castShadow = true;
-  // A pattern painted on the shape's sides: "" plain, "windows" (buildings), "road", "bricks".
+  // A pattern painted on the shape's sides: "" plain; the facades "windows" (offices over shop fronts),
+  // "shops" (shop fronts with awnings, shuttered flats above), "warehouse" (ribbed sheds with roller
+  // doors), "townhouse" (brick houses with tall windows); the ground's "road", "paving" and "bricks".
   std::string pattern;
 };
 
@@ -37,6 +39,16 @@ class Light : public Component {
   Color color{1, 0.96f, 0.9f, 1};
   float intensity = 1;
   float range = 10;  // point lights
+};
+
+// The sky over a street and the haze over its far end (the first one in the scene). Without one the
+// camera's clear colour makes a plain daytime sky.
+class Atmosphere : public Component {
+  RUMBLE_COMPONENT(Atmosphere)
+ public:
+  Color zenith{0.55f, 0.72f, 0.92f, 1};
+  Color horizon{0.78f, 0.86f, 0.95f, 1};  // the glow low in the sky, and the haze's colour
+  float haze = 1;                         // how thick the haze is: 1 the usual, 0 none
 };
 
 // A cheap particle burst or flame drawn as camera-facing quads around the object.

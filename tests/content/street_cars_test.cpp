@@ -202,6 +202,51 @@ INSTANTIATE_TEST_SUITE_P(
                    "greater than 0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The street's looks and furniture read their keys as strictly as traffic does.
+INSTANTIATE_TEST_SUITE_P(
+    LooksAndFurniture, BadTrafficEntry,
+    ::testing::Values(
+        BadTraffic{"UnknownBuildingStyle",
+                   R"({"class": "building", "at": [0, 0], "size": [8, 6], "height": 9, "style": "castle"})",
+                   "objects[0].style: unknown style 'castle' (one of offices, shops, warehouse, townhouse)"},
+        BadTraffic{"CarStyleNotAName", R"({"class": "parkedCar", "at": [0, 0], "style": 3})",
+                   "objects[0].style"},
+        BadTraffic{"BillboardUnderground",
+                   R"({"class": "billboard", "at": [0, 0], "size": [6, 3], "elevation": 0})",
+                   "from 0.5 to 60 m"},
+        BadTraffic{"LampReachingTooFar", R"({"class": "streetLight", "at": [0, 0], "reach": 90})",
+                   "at most 40 m"},
+        BadTraffic{"BenchWithASize", R"({"class": "bench", "at": [0, 0], "size": [3, 1]})", "unknown key"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every body style is drawn over the same boxes, so a thrown van flies as a thrown saloon does; each has
+// its glass, its four wheels and a hub on each.
+TEST(CarStyles, ShareTheBoxesAndCarryWheelsWithHubs) {
+  World world;
+  installPhysics(world);
+  GameObject& street = world.createObject("Street");
+  for (content::CarStyle style :
+       {content::CarStyle::Sedan, content::CarStyle::Hatchback, content::CarStyle::Van,
+        content::CarStyle::Taxi, content::CarStyle::Pickup}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    GameObject& car = content::liftableCar(street, "ParkedCar", {0, 0, 0}, 0, {0.5f, 0.2f, 0.2f, 1}, style);
+    auto* own = car.getComponent<BoxCollider>();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->size(), (Vec3{4.5f, 1.5f, 2.0f}));
+    ASSERT_NE(boxColliderOf(car.child(1)), nullptr);
+    EXPECT_EQ(boxColliderOf(car.child(1))->size(), (Vec3{4.3f, 1.3f, 1.8f}));
+    GameObject* body = car.child(0);
+    ASSERT_NE(body->findChild("Cabin"), nullptr);
+    int wheels = 0;
+    for (std::size_t i = 0; i < body->childCount(); ++i)
+      if (GameObject* w = body->child(i); w->name() == "Wheel") {
+        ++wheels;
+        EXPECT_NE(w->findChild("Hub"), nullptr);
+      }
+    EXPECT_EQ(wheels, 4);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Streets, StreetCars, ::testing::Values("downtown", "harbour", "market", "oldtown"),
                          [](const auto& info) { return std::string(info.param); });
 

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
 
+#include "engine/render/detail_texture.h"
 #include "engine/render/frame_hash.h"
 #include "engine/render/scene_shaders.h"
 #include "platform/log.h"
@@ -23,12 +25,16 @@ constexpr int kLightMapSize = 256;
 constexpr float kLightMapSpan = 128.0f;
 // More lights than this are far away: the nearest ones are drawn.
 constexpr std::size_t kMaxPointLights = 32;
+// The street's grain: texels a side.
+constexpr int kDetailSize = 256;
+
+// The surface patterns, in the order of the mesh programs' PATTERN numbers.
+constexpr std::array<std::string_view, SceneRenderer::kPatternCount> kPatternNames = {
+    "", "windows", "road", "bricks", "paving", "shops", "warehouse", "townhouse"};
 
 int patternId(const std::string& name) {
-  if (name.empty()) return 0;
-  if (name == "windows") return 1;
-  if (name == "road") return 2;
-  if (name == "bricks") return 3;
+  for (std::size_t i = 0; i < kPatternNames.size(); ++i)
+    if (kPatternNames[i] == name) return static_cast<int>(i);
   static std::set<std::string> warned;
   if (warned.insert(name).second) logWarning("render: unknown pattern \"" + name + "\" drawn plain");
   return 0;
@@ -114,12 +120,10 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::init() {
-  for (int p = 0; p < kPatternCount; ++p)
-    for (int sh = 0; sh < 2; ++sh) {
-      std::string defines =
-          "#define PATTERN " + std::to_string(p) + "\n#define SHADOWS " + std::to_string(sh) + "\n";
-      if (!mesh_[p][sh].build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, defines)) return false;
-    }
+  // The mesh programs are built as a street first needs them (a street uses a few of the patterns, and
+  // without the sun's shadow map none of the shadowed ones): each costs the software rasteriser's
+  // compiler memory. The plain one is built now, so that a driver that cannot build them fails here.
+  if (!buildMeshProgram(0, 0)) return false;
   if (!shadow_.build("shadow", shaders::kShadowVertex, shaders::kShadowFragment)) return false;
   if (!sky_.build("sky", shaders::kSkyVertex, shaders::kSkyFragment)) return false;
   if (!particle_.build("particle", shaders::kParticleVertex, shaders::kParticleFragment)) return false;
@@ -188,7 +192,26 @@ bool SceneRenderer::init() {
   emptyVao_.create();
   gl::BindVertexArray(0);
   ensureLightMap();
+  makeDetail();
   return true;
+}
+
+void SceneRenderer::makeDetail() {
+  detail_.create();
+  gl::BindTexture(GL_TEXTURE_2D, detail_.id);
+  // Mipmaps made here (the entry points we load have no glGenerateMipmap), so the grain far down the
+  // street averages out instead of sparkling.
+  std::vector<std::uint8_t> level = makeDetailTexture(kDetailSize);
+  int levels = 0;
+  for (int size = kDetailSize; size >= 1; size /= 2) {
+    gl::TexImage2D(GL_TEXTURE_2D, levels++, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+    if (size > 1) level = halveTexture(level, size);
+  }
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  gl::BindTexture(GL_TEXTURE_2D, 0);
 }
 
 // --- gathering -------------------------------------------------------------------------------
@@ -438,9 +461,22 @@ void SceneRenderer::bindInstances(std::size_t first) {
                           reinterpret_cast<void*>(base + offsetof(Instance, small)));
 }
 
+bool SceneRenderer::buildMeshProgram(int pattern, int shadows) {
+  const auto p = static_cast<std::size_t>(pattern), sh = static_cast<std::size_t>(shadows);
+  gl::Program& prog = mesh_[p][sh];
+  if (prog) return true;
+  if (meshFailed_[p][sh]) return false;  // tried once, and said so
+  const std::string defines =
+      "#define PATTERN " + std::to_string(pattern) + "\n#define SHADOWS " + std::to_string(shadows) + "\n";
+  meshFailed_[p][sh] = !prog.build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, defines);
+  return !meshFailed_[p][sh];
+}
+
 gl::Program& SceneRenderer::meshProgram(int pattern) {
-  const auto p = static_cast<std::size_t>(std::clamp(pattern, 0, kPatternCount - 1));
+  auto p = static_cast<std::size_t>(std::clamp(pattern, 0, kPatternCount - 1));
   const std::size_t sh = shadowsDrawn_ ? 1 : 0;
+  // A program that does not build (logged once by the build) draws its objects plain.
+  if (!buildMeshProgram(static_cast<int>(p), static_cast<int>(sh))) p = 0;
   gl::Program& prog = mesh_[p][sh];
   prog.use();
   if (meshReady_[p][sh]) return prog;
@@ -457,10 +493,11 @@ gl::Program& SceneRenderer::meshProgram(int pattern) {
   setVec3(prog, "uSkyColor", skyLight_);
   setVec3(prog, "uGroundColor", Vec3{0.30f, 0.27f, 0.25f} * 0.55f);
   setVec3(prog, "uFogColor", horizon_);
-  gl::Uniform1f(prog.uniform("uFogFactor"), -kFogDensity * kFogDensity * 1.4426950f);
+  gl::Uniform1f(prog.uniform("uFogFactor"), -fogDensity_ * fogDensity_ * 1.4426950f);
   setVec3(prog, "uCameraPos", view.position);
   gl::Uniform1i(prog.uniform("uShadowMap"), 0);
   gl::Uniform1i(prog.uniform("uLightMap"), 1);
+  gl::Uniform1i(prog.uniform("uDetail"), 2);
   gl::Uniform4fv(prog.uniform("uLightMapRect"), 1, lightMapRect_);
   return prog;
 }
@@ -672,6 +709,10 @@ std::uint64_t SceneRenderer::prepare(World& world, int width, int height, const 
   h.value(quality.shadows);
   h.value(view_.valid);
   h.value(view_.clear);
+  readAtmosphere(world);
+  h.value(zenith_);
+  h.value(horizon_);
+  h.value(fogDensity_);
   if (view_.valid) {
     collectLights(world, view_.position);
     const int shadowSize = std::clamp(quality.shadowMapSize, 256, 4096);
@@ -698,161 +739,190 @@ std::uint64_t SceneRenderer::prepare(World& world, int width, int height, const 
   return h.h;
 }
 
+void SceneRenderer::readAtmosphere(World& world) {
+  Vec3 clear = toVec(view_.clear);
+  zenith_ = clear * 0.72f;
+  horizon_ = mixv(clear, {1, 1, 1}, 0.28f);
+  float haze = 1;
+  for (Atmosphere* a : world.findObjectsOfType<Atmosphere>()) {
+    if (!a->isActiveAndEnabled()) continue;
+    zenith_ = toVec(a->zenith);
+    horizon_ = toVec(a->horizon);
+    clear = mixv(zenith_, horizon_, 0.5f);
+    haze = std::clamp(a->haze, 0.0f, 4.0f);
+    break;
+  }
+  // Below the horizon the sky matches the haze, so the ground's far edge melts away.
+  skyGround_ = horizon_ * 0.92f;
+  skyLight_ = mixv(clear, {1, 1, 1}, 0.35f) * 0.55f;
+  fogDensity_ = kFogDensity * haze;
+}
+
+// A frame: the sun's shadow map and the street lights' pools first, then into the scene's target the
+// opaque meshes near to far, the sky where they left the far plane, the translucent meshes far to near
+// and the particles; last, when the scene was drawn smaller, its copy up to the window.
 void SceneRenderer::render(World& world, int width, int height, const RenderQuality& quality,
                            RenderStats& stats) {
   if (width <= 0 || height <= 0) return;
   signature_ = prepare(world, width, height, quality, true);
-  const int sw = targetW_, sh = targetH_;
   // At full scale the scene goes straight to the window; smaller, it is drawn offscreen and stretched.
-  const bool offscreen = sw != width || sh != height;
-  if (offscreen) ensureTargets(sw, sh);
-  const ViewInfo view = view_;
+  const bool offscreen = targetW_ != width || targetH_ != height;
   meshReady_ = {};
   gl::Disable(GL_CULL_FACE);
   gl::Disable(GL_BLEND);
   gl::Disable(GL_SCISSOR_TEST);
 
   shadowsDrawn_ = false;
-  if (view.valid) {
-    const int shadowSize = std::clamp(quality.shadowMapSize, 256, 4096);
+  if (view_.valid) {
     for (const Group& g : groups_) stats.meshes += static_cast<int>(g.count - g.shadowOnly);
     bool anyCaster = std::any_of(groups_.begin(), groups_.end(),
                                  [](const Group& g) { return g.shadowOnly + g.casters > 0; });
-    if (quality.shadows && anyCaster) shadowPass(shadowSize, stats);
-    lightMapPass(view, stats);
+    if (quality.shadows && anyCaster) shadowPass(std::clamp(quality.shadowMapSize, 256, 4096), stats);
+    lightMapPass(view_, stats);
   }
+  scenePassBegin(offscreen);
+  if (view_.valid) {
+    opaquePass(stats);
+    skyPass(stats);
+    translucentPass(stats);
+    particlePass(stats);
+  } else {
+    skyPass(stats);  // the menu backdrop
+  }
+  gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  if (offscreen) upscalePass(width, height, stats);
+  gl::Disable(GL_DEPTH_TEST);
+  gl::BindVertexArray(0);
+}
 
+void SceneRenderer::scenePassBegin(bool offscreen) {
+  if (offscreen) ensureTargets(targetW_, targetH_);
   gl::BindFramebuffer(GL_FRAMEBUFFER, offscreen ? sceneFbo_ : 0);
-  gl::Viewport(0, 0, sw, sh);
+  gl::Viewport(0, 0, targetW_, targetH_);
   gl::DepthMask(GL_TRUE);
   gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  gl::ClearColor(view.clear.r, view.clear.g, view.clear.b, 1);
+  gl::ClearColor(view_.clear.r, view_.clear.g, view_.clear.b, 1);
   gl::ClearDepthf(1.0f);
   gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   // The window keeps the cleared alpha of one: translucent meshes and particles blend colour only.
   gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+  if (!view_.valid) {
+    gl::Disable(GL_DEPTH_TEST);
+    return;
+  }
+  gl::Enable(GL_DEPTH_TEST);
+  gl::DepthFunc(GL_LEQUAL);
+  gl::ActiveTexture(GL_TEXTURE0);
+  gl::BindTexture(GL_TEXTURE_2D, shadowsDrawn_ ? shadowMap_.id : 0);
+  gl::ActiveTexture(GL_TEXTURE1);
+  gl::BindTexture(GL_TEXTURE_2D, lightMap_.id);
+  gl::ActiveTexture(GL_TEXTURE2);
+  gl::BindTexture(GL_TEXTURE_2D, detail_.id);
+  gl::ActiveTexture(GL_TEXTURE0);
+}
 
-  Vec3 clear = toVec(view.clear);
-  Vec3 horizon = mixv(clear, {1, 1, 1}, 0.28f);
-  Vec3 zenith = clear * 0.72f;
-  Vec3 ground =
-      horizon * 0.92f;  // below the horizon the sky matches the fog, so the ground's edge melts away
-  horizon_ = horizon;
-  skyLight_ = mixv(clear, {1, 1, 1}, 0.35f) * 0.55f;
+void SceneRenderer::opaquePass(RenderStats& stats) {
+  drawMeshes(false, stats);
+}
 
-  // The sky (or the menu backdrop when there is no camera), on the far plane.
-  auto drawSky = [&] {
-    sky_.use();
-    Mat4 invVp = view.viewProj.inverse();
-    gl::UniformMatrix4fv(sky_.uniform("uInvViewProj"), 1, GL_FALSE, invVp.m);
-    setVec3(sky_, "uZenith", zenith);
-    setVec3(sky_, "uHorizon", horizon);
-    setVec3(sky_, "uGround", ground);
-    setVec3(sky_, "uSunDir", sunDir_);
-    setVec3(sky_, "uSunColor", sunColor_);
-    gl::Uniform1i(sky_.uniform("uHasCamera"), view.valid ? 1 : 0);
-    gl::BindVertexArray(emptyVao_.id);
-    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+// The sky (or the menu backdrop when there is no camera), on the far plane: after the opaque meshes,
+// only where none was drawn does it pass the depth test.
+void SceneRenderer::skyPass(RenderStats& stats) {
+  if (view_.valid) gl::DepthMask(GL_FALSE);
+  sky_.use();
+  Mat4 invVp = view_.viewProj.inverse();
+  gl::UniformMatrix4fv(sky_.uniform("uInvViewProj"), 1, GL_FALSE, invVp.m);
+  setVec3(sky_, "uZenith", zenith_);
+  setVec3(sky_, "uHorizon", horizon_);
+  setVec3(sky_, "uGround", skyGround_);
+  setVec3(sky_, "uSunDir", sunDir_);
+  setVec3(sky_, "uSunColor", sunColor_);
+  gl::Uniform1i(sky_.uniform("uHasCamera"), view_.valid ? 1 : 0);
+  gl::BindVertexArray(emptyVao_.id);
+  gl::DrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats.drawCalls;
+  gl::DepthMask(GL_TRUE);
+}
+
+void SceneRenderer::translucentPass(RenderStats& stats) {
+  drawMeshes(true, stats);
+}
+
+// Particles: soft quads facing the camera, without writing depth. The blob shadows lie flat on the
+// ground; they share the particles' program and buffer.
+void SceneRenderer::particlePass(RenderStats& stats) {
+  const std::size_t total = blobs_.size() + additive_.size() + blended_.size();
+  if (!total) return;
+  const ViewInfo& view = view_;
+  stats.particles += static_cast<int>(additive_.size() + blended_.size());
+  gl::BindVertexArray(particleVao_.id);
+  gl::BindBuffer(GL_ARRAY_BUFFER, particleBuffer_.id);
+  std::size_t bytes = total * sizeof(Particle);
+  if (bytes > particleCapacity_) {
+    particleCapacity_ = std::max<std::size_t>(bytes * 3 / 2, 256 * sizeof(Particle));
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity_), nullptr, GL_DYNAMIC_DRAW);
+  }
+  std::size_t offset = 0;
+  for (const auto* list : {&blobs_, &blended_, &additive_}) {
+    if (!list->empty())
+      gl::BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset * sizeof(Particle)),
+                        static_cast<GLsizeiptr>(list->size() * sizeof(Particle)), list->data());
+    offset += list->size();
+  }
+  particle_.use();
+  gl::UniformMatrix4fv(particle_.uniform("uViewProj"), 1, GL_FALSE, view.viewProj.m);
+  setVec3(particle_, "uCamRight", view.right);
+  setVec3(particle_, "uCamUp", view.up);
+  setVec3(particle_, "uCameraPos", view.position);
+  setVec3(particle_, "uFogColor", horizon_);
+  gl::Uniform1f(particle_.uniform("uFogDensity"), fogDensity_);
+  gl::Uniform2f(particle_.uniform("uViewport"), static_cast<float>(targetW_), static_cast<float>(targetH_));
+  gl::Enable(GL_BLEND);
+  gl::DepthMask(GL_FALSE);
+  auto drawRange = [&](std::size_t first, std::size_t count) {
+    if (!count) return;
+    const auto stride = static_cast<GLsizei>(sizeof(Particle));
+    std::size_t base = first * sizeof(Particle);
+    gl::VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base));
+    gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + 16));
+    gl::DrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(count));
     ++stats.drawCalls;
   };
-
-  if (!view.valid) {
-    gl::Disable(GL_DEPTH_TEST);
-    drawSky();
-  } else {
-    gl::Enable(GL_DEPTH_TEST);
-    gl::DepthFunc(GL_LEQUAL);
-    gl::ActiveTexture(GL_TEXTURE0);
-    gl::BindTexture(GL_TEXTURE_2D, shadowsDrawn_ ? shadowMap_.id : 0);
-    gl::ActiveTexture(GL_TEXTURE1);
-    gl::BindTexture(GL_TEXTURE_2D, lightMap_.id);
-    gl::ActiveTexture(GL_TEXTURE0);
-    drawMeshes(false, stats);
-    // Only where no opaque mesh was drawn does the far plane pass the depth test.
-    gl::DepthMask(GL_FALSE);
-    drawSky();
-    gl::DepthMask(GL_TRUE);
-    drawMeshes(true, stats);
-
-    // Particles: soft quads facing the camera, without writing depth.
-    // The blob shadows lie flat on the ground; they share the particles' program and buffer.
-    std::size_t total = blobs_.size() + additive_.size() + blended_.size();
-    if (total) {
-      stats.particles += static_cast<int>(additive_.size() + blended_.size());
-      gl::BindVertexArray(particleVao_.id);
-      gl::BindBuffer(GL_ARRAY_BUFFER, particleBuffer_.id);
-      std::size_t bytes = total * sizeof(Particle);
-      if (bytes > particleCapacity_) {
-        particleCapacity_ = std::max<std::size_t>(bytes * 3 / 2, 256 * sizeof(Particle));
-        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity_), nullptr, GL_DYNAMIC_DRAW);
-      }
-      std::size_t offset = 0;
-      for (const auto* list : {&blobs_, &blended_, &additive_}) {
-        if (!list->empty())
-          gl::BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset * sizeof(Particle)),
-                            static_cast<GLsizeiptr>(list->size() * sizeof(Particle)), list->data());
-        offset += list->size();
-      }
-      particle_.use();
-      gl::UniformMatrix4fv(particle_.uniform("uViewProj"), 1, GL_FALSE, view.viewProj.m);
-      setVec3(particle_, "uCamRight", view.right);
-      setVec3(particle_, "uCamUp", view.up);
-      setVec3(particle_, "uCameraPos", view.position);
-      setVec3(particle_, "uFogColor", horizon);
-      gl::Uniform1f(particle_.uniform("uFogDensity"), kFogDensity);
-      gl::Uniform2f(particle_.uniform("uViewport"), static_cast<float>(sw), static_cast<float>(sh));
-      gl::Enable(GL_BLEND);
-      gl::DepthMask(GL_FALSE);
-      auto drawRange = [&](std::size_t first, std::size_t count) {
-        if (!count) return;
-        const auto stride = static_cast<GLsizei>(sizeof(Particle));
-        std::size_t base = first * sizeof(Particle);
-        gl::VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base));
-        gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + 16));
-        gl::DrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(count));
-        ++stats.drawCalls;
-      };
-      gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      if (!blobs_.empty()) {
-        setVec3(particle_, "uCamRight", {1, 0, 0});
-        setVec3(particle_, "uCamUp", {0, 0, 1});
-        drawRange(0, blobs_.size());
-        setVec3(particle_, "uCamRight", view.right);
-        setVec3(particle_, "uCamUp", view.up);
-      }
-      drawRange(blobs_.size(), blended_.size());
-      gl::BlendFunc(GL_SRC_ALPHA, GL_ONE);
-      drawRange(blobs_.size() + blended_.size(), additive_.size());
-      gl::Disable(GL_BLEND);
-      gl::DepthMask(GL_TRUE);
-    }
+  gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  if (!blobs_.empty()) {
+    setVec3(particle_, "uCamRight", {1, 0, 0});
+    setVec3(particle_, "uCamUp", {0, 0, 1});
+    drawRange(0, blobs_.size());
+    setVec3(particle_, "uCamRight", view.right);
+    setVec3(particle_, "uCamUp", view.up);
   }
-  gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  drawRange(blobs_.size(), blended_.size());
+  gl::BlendFunc(GL_SRC_ALPHA, GL_ONE);
+  drawRange(blobs_.size() + blended_.size(), additive_.size());
+  gl::Disable(GL_BLEND);
+  gl::DepthMask(GL_TRUE);
+}
 
-  if (offscreen) {
-    // To the window, scaled up.
-    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl::Viewport(0, 0, width, height);
-    gl::Disable(GL_DEPTH_TEST);
-    blit_.use();
-    gl::ActiveTexture(GL_TEXTURE0);
-    gl::BindTexture(GL_TEXTURE_2D, sceneColor_.id);
-    // A whole number of window pixels to each picture pixel (the low setting's half size) copies each
-    // pixel to its square: crisp, and on the software rasteriser a third of the cost of blending four.
-    // Other ratios blend, so that the pixels do not come out in uneven sizes.
-    const bool whole = width % sw == 0 && height % sh == 0 && width / sw == height / sh;
-    const GLenum filter = whole ? GL_NEAREST : GL_LINEAR;
-    if (filter != sceneFilter_) {
-      sceneFilter_ = filter;
-      gl::setClampedFilter(filter);
-    }
-    gl::Uniform1i(blit_.uniform("uImage"), 0);
-    gl::BindVertexArray(emptyVao_.id);
-    gl::DrawArrays(GL_TRIANGLES, 0, 3);
-    ++stats.drawCalls;
-  }
+void SceneRenderer::upscalePass(int width, int height, RenderStats& stats) {
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl::Viewport(0, 0, width, height);
   gl::Disable(GL_DEPTH_TEST);
-  gl::BindVertexArray(0);
+  blit_.use();
+  gl::ActiveTexture(GL_TEXTURE0);
+  gl::BindTexture(GL_TEXTURE_2D, sceneColor_.id);
+  // A whole number of window pixels to each picture pixel (the low setting's half size) copies each
+  // pixel to its square: crisp, and on the software rasteriser a third of the cost of blending four.
+  // Other ratios blend, so that the pixels do not come out in uneven sizes.
+  const bool whole = width % targetW_ == 0 && height % targetH_ == 0 && width / targetW_ == height / targetH_;
+  const GLenum filter = whole ? GL_NEAREST : GL_LINEAR;
+  if (filter != sceneFilter_) {
+    sceneFilter_ = filter;
+    gl::setClampedFilter(filter);
+  }
+  gl::Uniform1i(blit_.uniform("uImage"), 0);
+  gl::BindVertexArray(emptyVao_.id);
+  gl::DrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats.drawCalls;
 }
 
 }  // namespace rumble

@@ -53,6 +53,9 @@ class SceneRenderer {
   std::uint64_t signature(World& world, int width, int height, const RenderQuality& quality);
   std::uint64_t lastSignature() const { return signature_; }
 
+  // The surface patterns a MeshRenderer may name (platform/render.h lists them).
+  static constexpr int kPatternCount = 8;
+
  private:
   // The CPU half of a frame: view, lights, draw lists, particles; returns the frame's fingerprint.
   std::uint64_t prepare(World& world, int width, int height, const RenderQuality& quality, bool upload);
@@ -93,16 +96,28 @@ class SceneRenderer {
   void drawShadowCasters(RenderStats& stats);
   void drawMeshes(bool translucent, RenderStats& stats);
   gl::Program& meshProgram(int pattern);
+  bool buildMeshProgram(int pattern, int shadows);
   void ensureTargets(int w, int h);
   void ensureShadowMap(int size);
   void sunBox(const ViewInfo& view, int size);
   void shadowPass(int size, RenderStats& stats);
   void ensureLightMap();
   void lightMapPass(const ViewInfo& view, RenderStats& stats);
+  void makeDetail();
+  // The sky and haze of this frame, from the scene's Atmosphere or the camera's clear colour.
+  void readAtmosphere(World& world);
 
-  static constexpr int kPatternCount = 4;
+  // The passes of a frame, in the order render() runs them.
+  void scenePassBegin(bool offscreen);
+  void opaquePass(RenderStats& stats);
+  void skyPass(RenderStats& stats);
+  void translucentPass(RenderStats& stats);
+  void particlePass(RenderStats& stats);
+  void upscalePass(int width, int height, RenderStats& stats);
+
   // The lit mesh program for each pattern, with and without the shadow lookup.
   std::array<std::array<gl::Program, 2>, kPatternCount> mesh_;
+  std::array<std::array<bool, 2>, kPatternCount> meshFailed_{};
   // Which mesh programs got this frame's uniforms.
   std::array<std::array<bool, 2>, kPatternCount> meshReady_{};
   gl::Program shadow_, sky_, particle_, blit_, lightPool_;
@@ -135,9 +150,12 @@ class SceneRenderer {
   gl::VertexArray lightVao_;
   gl::Buffer lightBuffer_;
   float lightMapRect_[4] = {0, 0, 1, 1};  // corner x, z and one over the size
+  // The street's grain (detail_texture.h), on texture unit 2.
+  gl::Texture detail_;
   // This frame's values for the mesh programs.
   ViewInfo view_;
-  Vec3 horizon_{}, skyLight_{};
+  Vec3 zenith_{}, horizon_{}, skyGround_{}, skyLight_{};
+  float fogDensity_ = 0;
   int targetW_ = 0, targetH_ = 0;
 
   // Sun and point lights found this frame.

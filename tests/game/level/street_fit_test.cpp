@@ -74,6 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
         StreetNumber{"TwoToTheSixtyThird", "[8, 4]", "[9223372036854775808, 4]",
                      "objects[0].size[0]: must be at most 10000 m"},
         StreetNumber{"PastTheFloatRange", "[10, 12]", "[1e39, 12]", "objects[0].at[0]: not a finite number"},
+        StreetNumber{"HazeBeyondFour", "[60, 50]}", "[60, 50], \"haze\": 9}",
+                     "ground.haze: must be from 0 to 4"},
+        StreetNumber{"PavementsWiderThanThree", "[60, 50]}", "[60, 50], \"sidewalk\": [2, 3, 4]}",
+                     "ground.sidewalk: expected a width or [near, far]"},
         // The key tables: a misspelt key anywhere, or a required one left out.
         StreetNumber{"UnknownTopKey", "\"type\": \"Street\",", "\"type\": \"Street\", \"colour\": 1,",
                      "colour: unknown key"},
