@@ -4,7 +4,6 @@
 #include "game/level/hudscript.h"
 #include "game/level/impact.h"
 #include "platform/log.h"
-#include "platform/render.h"
 #include "platform/world.h"
 
 namespace rumble {
@@ -54,13 +53,8 @@ Routine ThrowingCarModule::ExplodeAfterThrow() {
   co_await wait(1.5f);
   if (Fire) Fire->setActive(true);
   if (explosion) explosion->play();
-  // The crash as it goes up: a flash, bits of the car and sparks, under the fire it leaves burning.
-  if (auto* fx = ParticleBursts::of(world())) {
-    const Vec3 at = gameObject().position() + Vec3{0, 0.8f, 0};
-    fx->emit(ParticleBursts::Kind::Flash, at, 1, {}, 3);
-    fx->emit(ParticleBursts::Kind::Debris, at, 16, {0, 1, 0}, 1.5f);
-    fx->emit(ParticleBursts::Kind::Sparks, at, 10, {0, 1, 0}, 2);
-  }
+  // The crash as it goes up, under the fire it leaves burning (which brings its own smoke).
+  carBurst(gameObject(), false);
 }
 
 void ThrowingCarModule::onTriggerEnter(Collider& other) {
