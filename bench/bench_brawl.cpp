@@ -12,6 +12,7 @@
 #include <DetourNavMeshQuery.h>
 #include <btBulletDynamicsCommon.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -125,35 +126,55 @@ std::vector<NavBox> streetNavBoxes() {
 
 struct Result {
   std::vector<double> frameMs;
+  std::vector<double> cpuMs;  // CPU time of the whole process over the same frames, helpers included
   long hits = 0;
 };
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t m = v.size();
+  return m % 2 ? v[m / 2] : 0.5 * (v[m / 2 - 1] + v[m / 2]);
+}
 
 void report(const char* name, int n, int workers, Result r) {
   double total = 0;
   for (double v : r.frameMs) total += v;
   std::sort(r.frameMs.begin(), r.frameMs.end());
   const std::size_t m = r.frameMs.size();
-  const double median = m % 2 ? r.frameMs[m / 2] : 0.5 * (r.frameMs[m / 2 - 1] + r.frameMs[m / 2]);
   const double p95 = r.frameMs[std::min(m - 1, static_cast<std::size_t>(std::ceil(0.95 * m)) - 1)];
-  std::printf("%s N=%d workers=%d frames=%zu ms_per_frame=%.4f p95_ms=%.4f total_s=%.4f hits=%ld\n", name, n,
-              workers, m, median, p95, total / 1000, r.hits);
+  // cpu_ms is not preempted by other processes: on a busy machine a long frame is cut into by them more
+  // often than a short one, which the wall-clock median hides for small N and not for large N.
+  std::printf(
+      "%s N=%d workers=%d frames=%zu ms_per_frame=%.4f p95_ms=%.4f total_s=%.4f hits=%ld cpu_ms=%.4f\n", name,
+      n, workers, m, median(r.frameMs), p95, total / 1000, r.hits, median(r.cpuMs));
   std::fflush(stdout);
 }
 
-// Times each frame from its start to the start of the next.
+double cpuNowMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Times each frame from its start to the start of the next. Kept out of line so that a profiler can count
+// the measured frames alone (valgrind --collect-atstart=no --toggle-collect='*timeFrames*').
 template <class Step>
-std::vector<double> timeFrames(int frames, Step step) {
+[[gnu::noinline]] void timeFrames(int frames, Step step, Result& r) {
   using Clock = std::chrono::steady_clock;
-  std::vector<double> ms;
-  ms.reserve(frames);
+  r.frameMs.reserve(frames);
+  r.cpuMs.reserve(frames);
   auto last = Clock::now();
+  double lastCpu = cpuNowMs();
   for (int i = 0; i < frames; ++i) {
     step();
-    auto now = Clock::now();
-    ms.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+    const auto now = Clock::now();
+    const double cpu = cpuNowMs();
+    r.frameMs.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+    r.cpuMs.push_back(cpu - lastCpu);
     last = now;
+    lastCpu = cpu;
   }
-  return ms;
 }
 
 // --- rumble: the workload on our engine --------------------------------------------------------
@@ -276,7 +297,7 @@ Result runRumble(int n, int frames, int workers) {
   for (int i = 0; i < kWarmup; ++i) step();
   gHits = 0;
   Result r;
-  r.frameMs = timeFrames(frames, step);
+  timeFrames(frames, step, r);
   r.hits = gHits;
   return r;
 }
@@ -492,7 +513,7 @@ Result runBare(int n, int frames, int workers) {
   for (int i = 0; i < kWarmup; ++i) step();
   hits = 0;
   Result r;
-  r.frameMs = timeFrames(frames, step);
+  timeFrames(frames, step, r);
   r.hits = hits;
 
   for (auto& o : opp) {

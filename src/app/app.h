@@ -32,8 +32,11 @@ struct AppOptions {
 // Parses the command line. Returns an exit code when the program should stop at once (--help, errors).
 std::optional<int> parseArgs(int argc, char** argv, AppOptions& out);
 
-// Installs the real services for these options and registers every scene of the game with the world.
-void bootGame(World& world, const AppOptions& options);
+struct Settings;
+// Installs the real services for these options and registers every scene of the game with the world; the
+// input takes the player's bindings. `settings` is what the caller already read from the data folder's
+// settings file (read here when null), so a bad entry is reported once.
+void bootGame(World& world, const AppOptions& options, const Settings* settings = nullptr);
 // The name of the first scene (the boot screen), or "GamePlay" when --level is given.
 std::string firstScene(const AppOptions& options);
 

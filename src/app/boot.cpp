@@ -41,12 +41,13 @@ void chooseAssetRoot(const AppOptions& options) {
 }
 }  // namespace
 
-void bootGame(World& world, const AppOptions& options) {
+void bootGame(World& world, const AppOptions& options, const Settings* given) {
   chooseAssetRoot(options);
   const std::string dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
-  Settings settings = Settings::load(Settings::pathIn(dataDir));
+  const Settings settings = given ? *given : Settings::load(Settings::pathIn(dataDir));
+  world.input().setBindings(settings.bindings);
 
   // One connection to the progress file for the whole process: the leaderboard writes through the store's.
   std::shared_ptr<SqliteStore> store = openProgressStore(dataDir);

@@ -159,7 +159,7 @@ bool WindowedRun::open() {
   world_ = std::make_unique<World>(WorldConfig{options_.seed});
   World& world = *world_;
   logClock_ = std::make_unique<log::ClockScope>([w = &world] { return w->clock().time(); });
-  bootGame(world, options_);
+  bootGame(world, options_, &settings_);
   installAudio(world, !screenshot_);
   audio_ = world.system<AudioSystem>();
   auto inputOwned = std::make_unique<WindowInput>();

@@ -173,6 +173,10 @@ GameObject& liftableCar(GameObject& parent, const std::string& name, Vec3 localA
   GameObject& killer = w.createObject("EnemyKiller", &car);
   box(killer, {5.6f, 3.0f, 3.2f}, {0, 0.3f, 0}, kLayerHitVolume, kLayerCharacter, true).setEnabled(false);
   GameObject& fire = fireAndGlow(car, "Fire", {0, 1.4f, 0}, 1.2f);
+  // Smoke climbs off the flames once the thrown car burns, as off a wreck in the traffic.
+  GameObject& smoke = w.createObject("Smoke", &fire);
+  smoke.setLocalPosition({0, 1.0f, 0});
+  smoke.addComponent<ParticleEffect>(ParticleEffect::Kind::Smoke, 1.3f).count = 26;
   fire.setActive(false);
 
   auto& thrown = car.addComponent<ThrowingCarModule>();

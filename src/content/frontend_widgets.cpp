@@ -14,8 +14,8 @@ constexpr Color kStreet{0.12f, 0.12f, 0.14f, 1};
 }  // namespace
 
 GameObject& makeBackdrop(GameObject& canvas) {
-  GameObject& back = makePanel(canvas, "Backdrop", UiLayout::fill(), kSkyTop, 0);
-  makePanel(back, "Glow", {{0, 0.52f}, {1, 0.86f}, {0.5f, 0.5f}, {}, {}}, kSkyGlow, 0);
+  GameObject& back = toScreenEdges(makePanel(canvas, "Backdrop", UiLayout::fill(), kSkyTop, 0));
+  toScreenEdges(makePanel(back, "Glow", {{0, 0.52f}, {1, 0.86f}, {0.5f, 0.5f}, {}, {}}, kSkyGlow, 0));
   makeCircle(back, "Moon", UiLayout::at({0.9f, 0.3f}, {120, 120}), {0.98f, 0.93f, 0.78f, 1});
   // Two rows of buildings; heights and widths are fixed so every run looks the same. The tallest stops
   // under the middle of the screen, so a title in the upper half reads against the sky alone.
@@ -30,8 +30,9 @@ GameObject& makeBackdrop(GameObject& canvas) {
   auto row = [&](const char* prefix, const Block* blocks, int n, Color color, float baseY) {
     for (int i = 0; i < n; ++i) {
       const Block& b = blocks[i];
-      GameObject& bld = makePanel(back, prefix + std::to_string(i + 1),
-                                  {{b.x, baseY - b.h}, {b.x + b.w, baseY}, {0.5f, 0.5f}, {}, {}}, color, 4);
+      GameObject& bld =
+          toScreenEdges(makePanel(back, prefix + std::to_string(i + 1),
+                                  {{b.x, baseY - b.h}, {b.x + b.w, baseY}, {0.5f, 0.5f}, {}, {}}, color, 4));
       // A few lit windows in a grid, every other one dark.
       for (int wy = 0; wy < 4; ++wy)
         for (int wx = 0; wx < 3; ++wx) {
@@ -43,7 +44,8 @@ GameObject& makeBackdrop(GameObject& canvas) {
   };
   row("Far", kFar, 8, kBuilding, 0.86f);
   row("Near", kNear, 6, kBuildingNear, 0.88f);
-  GameObject& street = makePanel(back, "Street", {{0, 0.86f}, {1, 1}, {0.5f, 0.5f}, {}, {}}, kStreet, 0);
+  GameObject& street =
+      toScreenEdges(makePanel(back, "Street", {{0, 0.86f}, {1, 1}, {0.5f, 0.5f}, {}, {}}, kStreet, 0));
   for (int i = 0; i < 8; ++i) {
     float x = 0.04f + 0.125f * static_cast<float>(i);
     makePanel(street, "Stripe", {{x, 0.45f}, {x + 0.06f, 0.55f}, {0.5f, 0.5f}, {}, {}}, palette::kAccent, 2);
@@ -96,6 +98,13 @@ void blockPresses(GameObject& object, UiLayout layout) {
   b.layout = layout;
   b.interactable = false;
   b.disabledColor = {1, 1, 1, 1};
+}
+
+GameObject& toScreenEdges(GameObject& object) {
+  if (auto* e = object.getComponent<Image>()) e->bleed = true;
+  if (auto* e = object.getComponent<RawImage>()) e->bleed = true;
+  if (auto* e = object.getComponent<Button>()) e->bleed = true;
+  return object;
 }
 
 void UnderDialogs::update() {

@@ -20,6 +20,9 @@ GameObject& makeLoadingBlock(GameObject& parent, UiLayout layout, Image** fill, 
 GameObject& makeGlassButton(GameObject& parent, std::string name, UiLayout layout);
 // Makes `object` swallow presses, so that buttons drawn under it cannot be hit through it.
 void blockPresses(GameObject& object, UiLayout layout);
+// A backdrop or shade on `object` (its picture and its press blocker) runs on past the safe area to the
+// screen's edges, so a wide phone shows no bare strip at its sides. Returns `object`.
+GameObject& toScreenEdges(GameObject& object);
 
 // For a canvas that sits above its screen (a corner prompt): while a dialog or a press-blocking overlay
 // of a lower canvas is up, `shade` lies over `panel` in that overlay's colour, so the panel looks and

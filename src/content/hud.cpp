@@ -49,6 +49,7 @@ GameObject& endScreen(GameObject& canvas, const char* name, const char* title, c
                       Hudscript& hud, std::vector<EndButton> buttons) {
   GameObject& screen = makePanel(canvas, name, UiLayout::fill(), {0, 0, 0, 0.6f}, 0);
   frontend::blockPresses(screen, UiLayout::fill());
+  frontend::toScreenEdges(screen);
   GameObject& card = makePanel(screen, "Card", UiLayout::at({0.5f, 0.5f}, {1000, 560}), kPanel, 36);
   card.getComponent<Image>()->outline = accent;
   makeText(card, "Title", title, UiLayout::at({0.5f, 0}, {900, 120}, {0, 50}, {0.5f, 0}), 92, accent);

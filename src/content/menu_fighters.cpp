@@ -21,7 +21,7 @@ UiLayout fromTop(float top, Vec2 size) {
 
 // The fighter himself, drawn once in 3D on a street corner of the card's colour when the card first shows.
 void makePortrait(GameObject& card, const FighterLook& f) {
-  GameObject& frame = makePanel(card, "Portrait", fromTop(150, {560, 316}), darker(f.accent, 0.3f), 12);
+  GameObject& frame = makePanel(card, "Portrait", fromTop(150, {560, 370}), darker(f.accent, 0.3f), 12);
   frame.getComponent<Image>()->outline = {1, 1, 1, 0.25f};
   GameObject& picture = card.world().createObject("Picture", &frame);
   picture.addComponent<RawImage>().layout = UiLayout::fill({8, 8});
@@ -51,13 +51,13 @@ GameObject& makeCard(GameObject& carousel, const FighterLook& f, GameObject& fig
   makeText(card, "Name", f.name, fromTop(20, {600, 90}), 72, palette::kText);
   makeText(card, "Style", f.style, fromTop(106, {600, 40}), 30, f.accent);
   makePortrait(card, f);
-  GameObject& stats = makePanel(card, "Stats", fromTop(476, {520, 130}), {0, 0, 0, 0}, 0);
+  GameObject& stats = makePanel(card, "Stats", fromTop(528, {520, 110}), {0, 0, 0, 0}, 0);
   makeStat(stats, 0, "POWER", f.power, palette::kDanger);
   makeStat(stats, 1, "SPEED", f.speed, palette::kCool);
   makeStat(stats, 2, "HEALTH", f.toughness, palette::kGo);
 
-  const UiLayout actionAt = fromTop(716, {400, 100});
-  GameObject& price = makePanel(card, "PriceText", fromTop(626, {260, 64}), {0, 0, 0, 0.45f}, 32);
+  const UiLayout actionAt = fromTop(742, {400, 96});
+  GameObject& price = makePanel(card, "PriceText", fromTop(652, {260, 64}), {0, 0, 0, 0.45f}, 32);
   frontend::makeCoin(price, "Coin", UiLayout::at({0, 0.5f}, {46, 46}, {12, 0}, {0, 0.5f}));
   makeText(price, "Amount", f.price == 0 ? "FREE" : std::to_string(f.price),
            UiLayout::at({0.5f, 0.5f}, {160, 56}, {24, 0}), 42, palette::kAccent);

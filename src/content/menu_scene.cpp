@@ -15,7 +15,8 @@ namespace rumble::content {
 namespace menu {
 
 GameObject& makeScreen(GameObject& canvas, const char* name, const char* heading) {
-  GameObject& screen = makePanel(canvas, name, UiLayout::fill(), {0.03f, 0.03f, 0.08f, 0.78f}, 0);
+  GameObject& screen =
+      frontend::toScreenEdges(makePanel(canvas, name, UiLayout::fill(), {0.03f, 0.03f, 0.08f, 0.78f}, 0));
   makeText(screen, "Heading", heading, UiLayout::at({0.5f, 0}, {1400, 110}, {0, 40}, {0.5f, 0}), 84,
            palette::kAccent);
   screen.setActive(false);
@@ -200,6 +201,7 @@ GameObject& buildLevelPanel(GameObject& canvas, Menu& menu) {
 GameObject& buildExitScreen(GameObject& canvas, Menu& menu) {
   GameObject& screen = makePanel(canvas, "ExitScreen", UiLayout::fill(), {0, 0, 0, 0.7f}, 0);
   frontend::blockPresses(screen, UiLayout::fill());
+  frontend::toScreenEdges(screen);
   GameObject& box =
       makePanel(screen, "Dialog", UiLayout::at({0.5f, 0.5f}, {900, 480}), palette::kPanelLight, 40);
   box.getComponent<Image>()->outline = {1, 1, 1, 0.3f};
@@ -224,6 +226,7 @@ GameObject& buildLoadingOverlay(GameObject& canvas, Menu& menu) {
   GameObject& overlay = makePanel(canvas, "LoadingPanel", UiLayout::fill(), {0.03f, 0.03f, 0.08f, 0.94f}, 0);
   // Nothing under the overlay can be pressed while it is up.
   frontend::blockPresses(overlay, UiLayout::fill());
+  frontend::toScreenEdges(overlay);
   makeText(overlay, "Heading", "LOADING", UiLayout::at({0.5f, 0.42f}, {1000, 110}), 90, palette::kAccent);
   Image* fill = nullptr;
   Text* percent = nullptr;
@@ -242,6 +245,7 @@ void buildMenuScene(World& world) {
   // Over the drawn skyline, the street itself, drawn once in 3D when the menu first shows.
   GameObject& street = world.createObject("Street", &canvas);
   street.addComponent<RawImage>().layout = UiLayout::fill();
+  frontend::toScreenEdges(street);
   auto& shot = street.addComponent<Snapshot>();
   shot.stage = streetStage();
   shot.resolution = 0.75f;  // a backdrop under the menu: a little soft costs nothing to the eye

@@ -23,6 +23,9 @@ void buildGamePlayScene(World& world);
 // prompt on the menu.
 void addBootServices(World& world);
 void addMenuServices(World& world);
+// The notice banner (a short line for the player, a link that could not be opened), kept across scenes;
+// added once, by whichever scene comes first.
+void addNoticeBanner(World& world);
 
 // The screen the level shows over play: "pause", "complete", "failed", "timesup", or empty.
 std::string levelScreen(World& world);

@@ -5,6 +5,7 @@
 #include "content/frontend_widgets.h"
 #include "content/scenes.h"
 #include "content/ui_kit.h"
+#include "game/frontend/notice_banner.h"
 #include "game/services/ad_manager.h"
 #include "game/services/install_manager.h"
 #include "game/services/ump_manager.h"
@@ -29,9 +30,25 @@ std::function<AdNetworkIds()> adManagerIdentifiers() {
 
 void addBootServices(World& world) {
   world.createObject("AdManager").addComponent<AdMAnagerRemote>();
+  addNoticeBanner(world);
+}
+
+void addNoticeBanner(World& world) {
+  if (world.findObjectOfType<NoticeBanner>()) return;
+  // Above every screen and the settings panel; on the menu, in the gap between PLAY and the row below.
+  GameObject& canvas = makeCanvas(world, "NoticeBanner", 90);
+  auto& banner = canvas.addComponent<NoticeBanner>();
+  GameObject& box =
+      makePanel(canvas, "Box", UiLayout::at({0.5f, 0}, {1100, 80}, {0, 785}), palette::kPanelLight, 40);
+  box.getComponent<Image>()->outline = {palette::kAccent.r, palette::kAccent.g, palette::kAccent.b, 0.7f};
+  banner.text = makeText(box, "Text", "", UiLayout::fill({30, 0}), 36).getComponent<Text>();
+  banner.box = &box;
+  box.setActive(false);
+  world.dontDestroyOnLoad(canvas);
 }
 
 void addMenuServices(World& world) {
+  addNoticeBanner(world);
   world.createObject("UmpManager").addComponent<UmpManager>();
 
   // The prompt: the promoted app's picture and an install button, a small card in the bottom right corner,
@@ -54,6 +71,7 @@ void addMenuServices(World& world) {
   // The follow-up panel, shown once the store page has been opened: a dialog over a shaded screen.
   GameObject& popupShade = makePanel(canvas, "PopupShade", UiLayout::fill(), {0, 0, 0, 0.6f}, 0);
   frontend::blockPresses(popupShade, UiLayout::fill());
+  frontend::toScreenEdges(popupShade);
   popupShade.setActive(false);
   GameObject& popup =
       makePanel(canvas, "Popup", UiLayout::at({0.5f, 0.5f}, {900, 460}), palette::kPanelLight);

@@ -15,6 +15,7 @@ struct Row {
 
 constexpr float kRowLeft = -470;  // label column, from the box's centre
 constexpr float kControlX = 230;  // centre of the control column
+constexpr Vec2 kBoxSize{1180, 1000};
 
 void label(GameObject& box, const char* name, const char* text, float y) {
   makeText(box, name, text, UiLayout::at({0.5f, 0.5f}, {380, 80}, {kRowLeft + 190, y}), 44, palette::kText,
@@ -56,6 +57,55 @@ Text* toggleRow(GameObject& box, SettingsPanel& panel, const char* name, const c
   return makeText(b, "Label", "", UiLayout::fill(), 40, palette::kAccent).getComponent<Text>();
 }
 
+// The controls page: in place of the settings' box, one row per action the player may rebind, its keys
+// and its pad buttons each a button that waits for the new one, a line that says what happened, and
+// RESET and BACK.
+void addControlsPage(GameObject& root, SettingsPanel& panel) {
+  GameObject& page = makePanel(root, "Controls", UiLayout::at({0.5f, 0.5f}, kBoxSize), palette::kPanel, 36);
+  page.getComponent<Image>()->outline = {1, 1, 1, 0.12f};
+  makeText(page, "Title", "CONTROLS", UiLayout::at({0.5f, 0}, {800, 110}, {0, 40}, {0.5f, 0}), 72,
+           palette::kAccent);
+  constexpr float kLabelX = -370, kKeyX = 0, kPadX = 375, kTop = -280, kStep = 55;
+  constexpr Vec2 kCell{340, 50};
+  makeText(page, "KeyboardHeader", "Keyboard", UiLayout::at({0.5f, 0.5f}, {340, 44}, {kKeyX, kTop - 50}), 32,
+           palette::kMuted);
+  makeText(page, "PadHeader", "Pad", UiLayout::at({0.5f, 0.5f}, {340, 44}, {kPadX, kTop - 50}), 32,
+           palette::kMuted);
+  float y = kTop;
+  for (const std::string& action : Bindings::remappable()) {
+    makeText(page, action + "Label", Bindings::title(action),
+             UiLayout::at({0.5f, 0.5f}, {360, kCell.y}, {kLabelX, y}), 34, palette::kText, TextAlign::Left);
+    SettingsPanel::ControlRow row;
+    row.action = action;
+    for (bool pad : {false, true}) {
+      GameObject& cell = makeButton(page, action + (pad ? "Pad" : "Key"), "",
+                                    UiLayout::at({0.5f, 0.5f}, kCell, {pad ? kPadX : kKeyX, y}),
+                                    palette::kPanelLight, 32, palette::kText);
+      cell.getComponent<Image>()->outline = {1, 1, 1, 0.25f};
+      cell.getComponent<Image>()->cornerRadius = 14;
+      cell.getComponent<Button>()->bind(panel, pad ? "ChangePad" : "ChangeKey", action);
+      Text* value = makeText(cell, "Label", "", UiLayout::fill(), 32, palette::kAccent).getComponent<Text>();
+      (pad ? row.pad : row.key) = value;
+    }
+    panel.controlRows.push_back(std::move(row));
+    y += kStep;
+  }
+  panel.controlsMessage =
+      makeText(page, "Message", "", UiLayout::at({0.5f, 0.5f}, {1080, 44}, {0, y + 10}), 30, palette::kText)
+          .getComponent<Text>();
+  GameObject& reset =
+      makeButton(page, "ResetBtn", "RESET", UiLayout::at({0.5f, 1}, {300, 84}, {-200, -24}, {0.5f, 1}),
+                 palette::kDanger, 40, palette::kText);
+  reset.getComponent<Button>()->bind(panel, "ResetControls");
+  GameObject& back =
+      makeButton(page, "BackBtn", "BACK", UiLayout::at({0.5f, 1}, {300, 84}, {200, -24}, {0.5f, 1}),
+                 palette::kGo, 40, palette::kText);
+  back.getComponent<Button>()->bind(panel, "ShowGeneral");
+  back.getComponent<Button>()->cancel = true;
+  page.setActive(false);
+  panel.controlsPage = &page;
+}
+
 }  // namespace
 
 GameObject& addSettingsPanel(World& world) {
@@ -67,21 +117,24 @@ GameObject& addSettingsPanel(World& world) {
   backdrop.addComponent<Button>().layout = UiLayout::fill();
   backdrop.getComponent<Button>()->pressedColor = {1, 1, 1, 1};
 
-  GameObject& box = makePanel(root, "Box", UiLayout::at({0.5f, 0.5f}, {1180, 920}), palette::kPanel, 36);
+  GameObject& box = makePanel(root, "Box", UiLayout::at({0.5f, 0.5f}, kBoxSize), palette::kPanel, 36);
   box.getComponent<Image>()->outline = {1, 1, 1, 0.12f};
   makeText(box, "Title", "SETTINGS", UiLayout::at({0.5f, 0}, {800, 110}, {0, 40}, {0.5f, 0}), 72,
            palette::kAccent);
 
-  // Five rows between the title and the DONE button, which sits clear below the last one.
-  Row music = volumeRow(box, panel, "Music", "Music", -230, "MusicDown", "MusicUp");
-  Row effects = volumeRow(box, panel, "Effects", "Effects", -115, "EffectsDown", "EffectsUp");
+  // Six rows between the title and the DONE button, which sits clear below the last one.
+  Row music = volumeRow(box, panel, "Music", "Music", -270, "MusicDown", "MusicUp");
+  Row effects = volumeRow(box, panel, "Effects", "Effects", -160, "EffectsDown", "EffectsUp");
   panel.musicValue = music.value;
   panel.musicBar = music.bar;
   panel.effectsValue = effects.value;
   panel.effectsBar = effects.bar;
-  panel.fullscreenValue = toggleRow(box, panel, "Fullscreen", "Full screen", 0, "ToggleFullscreen");
-  panel.qualityValue = toggleRow(box, panel, "Quality", "Quality", 115, "ToggleQuality");
-  panel.frameCapValue = toggleRow(box, panel, "FrameCap", "Frame rate", 230, "ToggleFrameCap");
+  panel.fullscreenValue = toggleRow(box, panel, "Fullscreen", "Full screen", -50, "ToggleFullscreen");
+  panel.qualityValue = toggleRow(box, panel, "Quality", "Quality", 60, "ToggleQuality");
+  panel.frameCapValue = toggleRow(box, panel, "FrameCap", "Frame rate", 170, "ToggleFrameCap");
+  toggleRow(box, panel, "Controls", "Controls", 280, "ShowControls")->text = "CHANGE KEYS";
+  panel.generalPage = &box;
+  addControlsPage(root, panel);
 
   GameObject& done =
       makeButton(box, "DoneBtn", "DONE", UiLayout::at({0.5f, 1}, {360, 100}, {0, -36}, {0.5f, 1}),

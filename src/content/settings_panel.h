@@ -1,5 +1,6 @@
 #pragma once
-// The settings panel: music and effects volume, full screen, quality and frame rate.
+// The settings panel: music and effects volume, full screen, quality and frame rate, and a controls page
+// ("SettingsPanel/Controls", in place of the box) where each action's key and pad button can be changed.
 //
 // addSettingsPanel builds it as its own canvas, a root object named "SettingsPanel" (sortOrder 50, above
 // every screen), hidden until shown. To open it from a "Settings" button:

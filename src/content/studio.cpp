@@ -34,8 +34,10 @@ void guard(GameObject& figure, int style) {
 std::function<void(World&)> fighterStage(const FighterLook& f) {
   return [f](World& w) {
     GameObject& cam = w.createObject("Camera");
-    cam.setPosition({0.3f, 1.4f, 2.75f});
-    cam.lookAt({0.3f, 1.16f, 0});
+    // Head to foot with a hand's width to spare: the outline (hair, hat, shorts, a coat's tail) is what
+    // tells the three apart.
+    cam.setPosition({0.05f, 1.5f, 3.45f});
+    cam.lookAt({0.05f, 0.99f, 0});
     auto& camera = cam.addComponent<Camera>();
     camera.setFieldOfView(36);
     camera.clearColor = {0.16f, 0.14f, 0.24f, 1};
@@ -59,9 +61,17 @@ std::function<void(World&)> fighterStage(const FighterLook& f) {
     auto* wall = part(street, "Wall", MeshShape::Box, {14, 6, 0.4f}, darker(f.accent, 0.55f), {0, 3, -3.8f})
                      .getComponent<MeshRenderer>();
     wall->pattern = "bricks";
-    auto* sign = part(street, "Sign", MeshShape::Box, {1.6f, 0.5f, 0.08f}, f.accent, {-1.5f, 2.6f, -3.55f})
+    // A shop's lit sign box on a dark board, and the lamp over the door beside it.
+    part(street, "SignBoard", MeshShape::Box, {1.9f, 0.7f, 0.08f}, {0.07f, 0.07f, 0.08f, 1},
+         {-1.45f, 2.2f, -3.56f});
+    auto* sign = part(street, "Sign", MeshShape::Box, {1.7f, 0.5f, 0.06f}, f.accent, {-1.45f, 2.2f, -3.5f})
                      .getComponent<MeshRenderer>();
     sign->emissive = 0.9f;
+    part(street, "Door", MeshShape::Box, {1.0f, 2.1f, 0.06f}, {0.1f, 0.09f, 0.1f, 1}, {1.7f, 1.05f, -3.57f});
+    auto* lamp = part(street, "Lamp", MeshShape::Sphere, {0.22f, 0.22f, 0.22f}, {1.0f, 0.86f, 0.6f, 1},
+                      {1.7f, 2.3f, -3.45f})
+                     .getComponent<MeshRenderer>();
+    lamp->emissive = 1;
 
     GameObject& figure = w.createObject("Fighter");
     figure.setRotation(Quat::euler(0, 180 - 20, 0));

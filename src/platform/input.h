@@ -6,10 +6,12 @@
 // table of bindings, what each action is called on that device: "J" on the keyboard, "A" on a pad,
 // "tap PUNCH" on a touch screen. Prompts ask for labels rather than naming keys themselves, so that the
 // table stays the one place keys are named.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/math.h"
@@ -32,13 +34,28 @@ struct ActionBinding {
   std::string touchLabel;  // how it is done on a touch screen ("tap PUNCH"), or empty
   std::vector<std::string> keys;
   std::vector<std::string> padButtons;
+  bool operator==(const ActionBinding&) const = default;
 };
 
 struct Bindings {
   std::vector<ActionBinding> actions;
   const ActionBinding* find(std::string_view action) const;
+  ActionBinding* find(std::string_view action);
   // The game's own table: fighting, moving, pausing, and moving about menus and dialogs.
   static const Bindings& defaults();
+
+  // The actions a player may bind other keys and pad buttons to, in the order the controls page lists
+  // them: fighting, moving, running and pausing. The menus' own (Submit, Cancel and the Ui moves) stay
+  // as they are, so whatever the player binds, the way back to the settings is where it was.
+  static const std::vector<std::string>& remappable();
+  static bool isRemappable(std::string_view action);
+  // How the controls page names an action: "Punch", "Move up".
+  static std::string title(std::string_view action);
+  // The remappable action other than `action` that the key (or, with `pad`, the pad button) `name`
+  // already stands for; empty when there is none. Lift and Throw may share one, as the pad's Y does:
+  // only one of the two is offered at a time.
+  std::string clash(std::string_view action, std::string_view name, bool pad) const;
+  bool operator==(const Bindings& other) const;
 };
 
 // Actions the table always holds. "Move" is not a button: its label names the keys of the four
@@ -97,6 +114,31 @@ class Input {
   const Bindings& bindings() const { return bindings_; }
   void setBindings(Bindings bindings) { bindings_ = std::move(bindings); }
 
+  // Choosing a new key: while a capture is open, the window hands the next key or pad button pressed
+  // here instead of acting on it (F11 excepted: the window keeps it for full screen).
+  struct Captured {
+    InputDevice device;
+    std::string name;  // as in the table: "J", "Left Shift", pad "a"
+  };
+  void startCapture() {
+    capturing_ = true;
+    captured_.reset();
+  }
+  void stopCapture() {
+    capturing_ = false;
+    captured_.reset();
+  }
+  bool capturing() const { return capturing_; }
+  // The window's side: true when the press was taken (it then raises nothing). The first press taken
+  // ends the capture.
+  bool offerCapture(InputDevice device, const std::string& name) {
+    if (!capturing_) return false;
+    captured_ = Captured{device, name};
+    capturing_ = false;
+    return true;
+  }
+  std::optional<Captured> takeCaptured() { return std::exchange(captured_, std::nullopt); }
+
   // What the action is called on the device in use, or on `device`: "J", "A", "tap PUNCH". Empty for an
   // action the table does not hold or that the device cannot do.
   std::string actionLabel(std::string_view action) const { return actionLabel(action, device_); }
@@ -116,6 +158,8 @@ class Input {
   InputDevice device_ = InputDevice::Touch;
   PadStyle padStyle_ = PadStyle::Xbox;
   Bindings bindings_ = Bindings::defaults();
+  bool capturing_ = false;
+  std::optional<Captured> captured_;
 };
 
 }  // namespace rumble

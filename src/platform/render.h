@@ -80,8 +80,9 @@ class ParticleBursts : public Component {
   static constexpr int kCapacity = 320;
 
   // `count` particles of `kind` from `at`, thrown about the direction `along` (none: all round), faster
-  // and bigger with `strength`.
-  void emit(Kind kind, Vec3 at, int count, Vec3 along = {}, float strength = 1);
+  // and bigger with `strength`; in `tint` where its alpha is above 0 (the bits of a red car are red),
+  // else in the kind's own colour.
+  void emit(Kind kind, Vec3 at, int count, Vec3 along = {}, float strength = 1, Color tint = {0, 0, 0, 0});
   // The pool of the scene, or none.
   static ParticleBursts* of(World& world);
 

@@ -123,6 +123,10 @@ class Services {
   static void setApp(std::shared_ptr<AppServices> s);
   // Hands work to the main thread: it runs at the start of the next frame (worker threads use this).
   static void post(std::function<void()> fn);
+  // A short line for the player, shown on screen for a few seconds (a link that could not be opened):
+  // what only the log said before is seen. Any thread. The screen's notice banner takes them each frame.
+  static void notify(std::string text);
+  static std::vector<std::string> takeNotices();
   // Runs what was posted; the world calls it once per frame.
   static void runPosted();
   static bool hasPosted();

@@ -58,6 +58,10 @@ class UiElement : public Component {
  public:
   UiLayout layout;
   Color color{1, 1, 1, 1};
+  // A backdrop or a shade: the edges it lays out on the edges of the safe area run on to the screen's own,
+  // under a wide phone's corners and cut-out, so no strip of the bare screen shows beside it. What it
+  // holds is laid out in the safe area as ever.
+  bool bleed = false;
   // Screen rectangle for a screen of `screen` pixels with `safe` insets (left, top, right, bottom).
   Rect screenRect(Vec2 screen, Rect safeInsets = {}) const;
   // Shown: the object and all its parents are active.
@@ -66,6 +70,9 @@ class UiElement : public Component {
 
  protected:
   UiElement() = default;
+
+ private:
+  Rect layoutRect(Vec2 screen, Rect safe) const;  // before the bleed; what its children are laid out in
 };
 
 // Pins the UI element on its object to a place in the world (a floating number, a prompt over a car): the

@@ -11,6 +11,33 @@
 
 namespace rumble {
 
+namespace {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+void dropAlsaDiagnostic(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// libasound writes its own diagnostics straight to stderr ("ALSA lib confmisc.c:855:(parse_card) cannot
+// find card '0'" and seven more lines when there is no sound card), while SDL reports the same failure in
+// the one error string our warning carries. Its handler is swapped for a silent one in the library SDL
+// loads (a soname is loaded once per process); the handle is never closed, so the handler stays.
+void quietAlsa() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  static const bool quiet = [] {
+    void* lib = SDL_LoadObject("libasound.so.2");
+    if (!lib) {
+      SDL_ClearError();  // no libasound here: SDL tries its other drivers
+      return false;
+    }
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    auto set = reinterpret_cast<int (*)(Handler)>(SDL_LoadFunction(lib, "snd_lib_error_set_handler"));
+    if (set) set(&dropAlsaDiagnostic);
+    return set != nullptr;
+  }();
+  (void)quiet;
+#endif
+}
+}  // namespace
+
 AudioSystem::AudioSystem(bool withDevice) {
   audio::bank();  // every sound is made now, not in the middle of a fight
   if (withDevice) openDevice();
@@ -34,6 +61,7 @@ void AudioSystem::openDevice() {
   want.userdata = this;
   SDL_AudioSpec have{};
 
+  quietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     ownsSubsystem_ = true;
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);

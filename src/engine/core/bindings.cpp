@@ -1,4 +1,5 @@
 // The table of bindings and the labels prompts show for the device in use.
+#include <algorithm>
 #include <cctype>
 
 #include "platform/input.h"
@@ -30,6 +31,54 @@ const ActionBinding* Bindings::find(std::string_view name) const {
   for (const ActionBinding& a : actions)
     if (a.action == name) return &a;
   return nullptr;
+}
+
+ActionBinding* Bindings::find(std::string_view name) {
+  for (ActionBinding& a : actions)
+    if (a.action == name) return &a;
+  return nullptr;
+}
+
+bool Bindings::operator==(const Bindings& other) const {
+  return actions == other.actions;
+}
+
+const std::vector<std::string>& Bindings::remappable() {
+  using namespace action;
+  static const std::vector<std::string> list = {kPunch,  kKick,     kSpecial,  kLift,      kThrow, kRun,
+                                                kMoveUp, kMoveDown, kMoveLeft, kMoveRight, kPause};
+  return list;
+}
+
+bool Bindings::isRemappable(std::string_view name) {
+  const auto& list = remappable();
+  return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+std::string Bindings::title(std::string_view name) {
+  // "MoveUp" reads "Move up".
+  std::string out;
+  for (char c : name) {
+    if (std::isupper(static_cast<unsigned char>(c)) && !out.empty()) {
+      out += ' ';
+      out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string Bindings::clash(std::string_view name, std::string_view key, bool pad) const {
+  auto shareable = [](std::string_view a, std::string_view b) {
+    return (a == action::kLift && b == action::kThrow) || (a == action::kThrow && b == action::kLift);
+  };
+  for (const ActionBinding& a : actions) {
+    if (a.action == name || !isRemappable(a.action) || shareable(a.action, name)) continue;
+    const std::vector<std::string>& names = pad ? a.padButtons : a.keys;
+    if (std::find(names.begin(), names.end(), key) != names.end()) return a.action;
+  }
+  return {};
 }
 
 const Bindings& Bindings::defaults() {

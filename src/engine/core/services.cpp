@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "platform/log.h"
 
@@ -95,6 +96,7 @@ class OfflineApp final : public AppServices {
  public:
   bool openLink(const std::string& url) override {
     logWarning("no link opener here: " + url);
+    Services::notify("Links cannot be opened here");
     return false;
   }
   std::string packageIdentifier() const override { return "com.korvane.streetrumble"; }
@@ -116,6 +118,7 @@ struct Registry {
   std::shared_ptr<AppServices> app;
   std::mutex postMu;
   std::vector<std::function<void()>> posted;
+  std::vector<std::string> notices;  // under postMu too
   Registry() { reset(); }
   void reset() {
     store = std::make_shared<MemoryStore>();
@@ -186,6 +189,16 @@ void Services::runPosted() {
   for (auto& fn : batch) fn();
 }
 
+void Services::notify(std::string text) {
+  std::lock_guard lock(reg().postMu);
+  reg().notices.push_back(std::move(text));
+}
+
+std::vector<std::string> Services::takeNotices() {
+  std::lock_guard lock(reg().postMu);
+  return std::exchange(reg().notices, {});
+}
+
 bool Services::hasPosted() {
   std::lock_guard lock(reg().postMu);
   return !reg().posted.empty();
@@ -202,6 +215,7 @@ void Services::reset() {
   {
     std::lock_guard lock(reg().postMu);
     reg().posted.clear();
+    reg().notices.clear();
   }
   reg().reset();
 }

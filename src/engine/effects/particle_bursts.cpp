@@ -23,12 +23,13 @@ struct KindLook {
 
 const KindLook& lookOf(ParticleBursts::Kind k) {
   // Dust: a low tan puff that spreads and settles. Sparks: quick hot points that fall. Flash: one bright
-  // bloom that is gone in a tenth of a second. Debris: dark bits that fly, fall and lie on the street a
-  // moment. Smoke: a grey cloud that climbs and spreads.
+  // bloom that is gone in a tenth of a second, half a metre across at a blow (the fighters stay in sight
+  // through it), more at a crash. Debris: dark bits that fly, fall and lie on the street a moment. Smoke: a
+  // grey cloud that climbs and spreads.
   static const KindLook looks[] = {
       {0.6f, 0.3f, 1.1f, 0.8f, 0.26f, 0.14f, 0.35f, 0.05f, 2.4f, 2.4f, {0.66f, 0.6f, 0.5f, 0.7f}},
       {0.25f, 0.15f, 5.0f, 3.0f, 0.13f, 0.05f, 1.2f, 0.6f, 0.5f, 0.6f, {1.0f, 0.85f, 0.45f, 1.0f}},
-      {0.11f, 0.02f, 0.0f, 0.0f, 0.75f, 0.1f, 0.0f, 0.0f, 0.0f, 1.5f, {1.0f, 0.95f, 0.8f, 0.9f}},
+      {0.11f, 0.02f, 0.0f, 0.0f, 0.5f, 0.08f, 0.0f, 0.0f, 0.0f, 1.7f, {1.0f, 0.95f, 0.8f, 0.9f}},
       {1.4f, 0.5f, 2.2f, 1.2f, 0.16f, 0.08f, 0.8f, 1.0f, 0.2f, 1.0f, {0.16f, 0.15f, 0.15f, 0.95f}},
       {1.6f, 0.6f, 0.9f, 0.6f, 0.55f, 0.3f, 1.1f, -0.02f, 0.8f, 2.6f, {0.3f, 0.29f, 0.28f, 0.55f}},
   };
@@ -49,10 +50,14 @@ ParticleBursts* ParticleBursts::of(World& world) {
   return world.findObjectOfType<ParticleBursts>();
 }
 
-void ParticleBursts::emit(Kind kind, Vec3 at, int count, Vec3 along, float strength) {
+void ParticleBursts::emit(Kind kind, Vec3 at, int count, Vec3 along, float strength, Color tint) {
   if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z) || !std::isfinite(strength))
     return;
   const KindLook& k = lookOf(kind);
+  const bool tinted = tint.a > 0 && std::isfinite(tint.r + tint.g + tint.b + tint.a);
+  const Color base = tinted ? Color{std::clamp(tint.r, 0.0f, 1.0f), std::clamp(tint.g, 0.0f, 1.0f),
+                                    std::clamp(tint.b, 0.0f, 1.0f), std::min(1.0f, tint.a)}
+                            : k.color;
   strength = std::clamp(strength, 0.1f, 4.0f);
   const float alongLength = along.length();
   const Vec3 dir = alongLength > 1e-4f ? along / alongLength : Vec3{};
@@ -90,8 +95,8 @@ void ParticleBursts::emit(Kind kind, Vec3 at, int count, Vec3 along, float stren
     p.life = k.life + k.lifeSpread * chance();
     p.size = (k.size + k.sizeSpread * chance()) * std::min(2.0f, 0.6f + 0.4f * strength);
     const float shade = 0.85f + 0.3f * chance();
-    p.color = {std::min(1.0f, k.color.r * shade), std::min(1.0f, k.color.g * shade),
-               std::min(1.0f, k.color.b * shade), k.color.a};
+    p.color = {std::min(1.0f, base.r * shade), std::min(1.0f, base.g * shade), std::min(1.0f, base.b * shade),
+               base.a};
   }
 }
 

@@ -217,10 +217,12 @@ AdOverlay* HouseAdsKit::overlay() {
   GameObject& panel = w.createObject("AdPanel", &root);
   auto& back = panel.addComponent<Image>(Color{0.05f, 0.05f, 0.08f, 0.97f});
   back.layout = UiLayout::fill();
+  back.bleed = true;  // over the whole screen, a wide phone's corners too
   // Swallows presses so nothing of the game underneath is pressed while an ad is up.
   GameObject& blocker = w.createObject("Blocker", &panel);
   auto& block = blocker.addComponent<Button>();
   block.layout = UiLayout::fill();
+  block.bleed = true;
   block.color = {0, 0, 0, 0};
   block.pressedColor = {0, 0, 0, 0};
   block.bind([] {});

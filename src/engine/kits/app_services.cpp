@@ -1,5 +1,6 @@
 #include "engine/kits/app_services.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -42,12 +43,18 @@ class PictureDownload final : public Download {
   std::shared_ptr<const Picture> picture_;
 };
 
-// Waits for the opener so it leaves no zombie behind; xdg-open hands over to the browser and exits.
-void reapLater(pid_t pid) {
-  std::thread([pid] {
+// Waits for the opener so it leaves no zombie behind; xdg-open hands over to the browser and exits, with
+// a failing status when it found nothing to open the link with.
+void reapLater(pid_t pid, std::string opener) {
+  std::thread([pid, opener = std::move(opener)] {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+    const std::string how =
+        WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status)) : std::string("killed");
+    Services::notify("Could not open the link: no web browser answered");
+    Services::post([opener, how] { logWarning("'" + opener + "' could not open a link (" + how + ")"); });
   }).detach();
 }
 
@@ -79,21 +86,33 @@ bool DesktopAppServices::openLink(const std::string& url) {
   std::string why;
   if (!isOpenableLink(url, &why)) {
     logWarning("not opening link '" + url + "': " + why);
+    Services::notify("That link cannot be opened");
     return false;
   }
 #ifdef __EMSCRIPTEN__
-  return openInNewTab(url);  // in a page the browser opens it, beside the game
+  // In a page the browser opens it, beside the game.
+  if (openInNewTab(url)) return true;
+  Services::notify("The browser did not open the link");
+  return false;
 #endif
   // The address is one argument of its own: no shell ever sees it.
   std::vector<char*> argv = {const_cast<char*>(options_.opener.c_str()), const_cast<char*>(url.c_str()),
                              nullptr};
+  // What the opener says (xdg-open names each browser it did not find) is not the player's console: the
+  // outcome comes back as its exit status, a notice and one warning.
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  int rc = ::posix_spawnp(&pid, options_.opener.c_str(), nullptr, nullptr, argv.data(), environ);
+  int rc = ::posix_spawnp(&pid, options_.opener.c_str(), &quiet, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&quiet);
   if (rc != 0) {
     logWarning("could not start '" + options_.opener + "' to open a link: " + std::string(std::strerror(rc)));
+    Services::notify("Could not open the link: no web browser was found");
     return false;
   }
-  reapLater(pid);
+  reapLater(pid, options_.opener);
   return true;
 }
 

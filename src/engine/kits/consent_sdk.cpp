@@ -198,9 +198,12 @@ bool LocalConsentSdk::showForm(std::function<void(const Error*)> onDismissed, Er
   dialog.onDismissed_ = std::move(onDismissed);
 
   GameObject& shade = w.createObject("Shade", &root);
-  shade.addComponent<Image>(Color{0, 0, 0, 0.6f}).layout = UiLayout::fill();
+  Image& dim = shade.addComponent<Image>(Color{0, 0, 0, 0.6f});
+  dim.layout = UiLayout::fill();
+  dim.bleed = true;                                // over the whole screen, a wide phone's corners too
   Button& blocker = shade.addComponent<Button>();  // keeps presses from reaching the menu below
   blocker.layout = UiLayout::fill();
+  blocker.bleed = true;
   blocker.color = blocker.pressedColor = {0, 0, 0, 0.6f};
   blocker.bind([] {});
   GameObject& panel = w.createObject("Panel", &root);

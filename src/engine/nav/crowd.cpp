@@ -23,13 +23,26 @@ constexpr float kCollisionResolveFactor = 0.7f;
 constexpr int kCollisionPasses = 4;  // even, so the last pass leaves positions in pos0_
 constexpr std::size_t kChunk = 16;
 constexpr float kMinCell = 0.5f;
+// A boxed-in agent (this many neighbours or more) on its way to a goal farther than its query range keeps
+// its last sampled avoidance velocity while its neighbours are the same ones and its desired velocity
+// moved less than kAvoidKeepSpeed, for at most kAvoidKeepFrames frames in a row; its own velocity keeps
+// closing on the kept one at the agent's acceleration. In a dense crowd most agents qualify, and the sampling
+// (which costs per neighbour) is most of their frame; agents with room around them sample every frame as
+// before.
+constexpr int kAvoidKeepNeighbours = 4;
+// Crowds smaller than this (every street of the game's own) cost little and always sample, so a level's
+// opponents move exactly as they did before keeping existed.
+constexpr std::size_t kAvoidKeepMinCrowd = 64;
+constexpr int kAvoidKeepFrames = 3;  // the default; see setAvoidanceKeepFrames
+constexpr float kAvoidKeepSpeed = 0.05f;
 
 bool steered(const CrowdAgent& ag) {
   return ag.targetState != DT_CROWDAGENT_TARGET_NONE && ag.targetState != DT_CROWDAGENT_TARGET_VELOCITY;
 }
 
 // Keeps the nearest `max` neighbours, nearest first.
-int addNeighbour(int idx, float dist, CrowdNeighbour* neis, int n, int max) {
+template <class Item>
+int addNeighbour(const Item& item, float dist, CrowdNeighbour* neis, int n, int max) {
   CrowdNeighbour* slot;
   if (n == 0) {
     slot = &neis[0];
@@ -43,8 +56,10 @@ int addNeighbour(int idx, float dist, CrowdNeighbour* neis, int n, int max) {
     if (moved > 0) std::memmove(&neis[i + 1], &neis[i], sizeof(CrowdNeighbour) * moved);
     slot = &neis[i];
   }
-  slot->idx = idx;
+  slot->idx = item.idx;
   slot->dist = dist;
+  dtVcopy(slot->pos, item.pos);
+  slot->radius = item.radius;
   return std::min(n + 1, max);
 }
 
@@ -89,7 +104,7 @@ float distanceToGoal(const CrowdAgent& ag, float range) {
 
 }  // namespace
 
-Crowd::Crowd(const dtNavMesh* mesh, JobPool& pool) : mesh_(mesh), pool_(pool) {
+Crowd::Crowd(const dtNavMesh* mesh, JobPool& pool) : mesh_(mesh), pool_(pool), keepFrames_(kAvoidKeepFrames) {
   // Detour's crowd defaults; the navigation system tunes them.
   avoidance_.velBias = 0.4f;
   avoidance_.weightDesVel = 2.0f;
@@ -162,6 +177,7 @@ int Crowd::addAgent(const float* pos, const dtCrowdAgentParams& params) {
   ag.topologyOptTime = 0;
   ag.targetReplanTime = 0;
   ag.nneis = 0;
+  ag.avoidance = {};
   dtVset(ag.dvel, 0, 0, 0);
   dtVset(ag.nvel, 0, 0, 0);
   dtVset(ag.vel, 0, 0, 0);
@@ -175,12 +191,14 @@ int Crowd::addAgent(const float* pos, const dtCrowdAgentParams& params) {
   dtVset(ag.targetPos, 0, 0, 0);
   ag.targetReplan = false;
   ag.active = true;
+  activeDirty_ = true;
   return idx;
 }
 
 void Crowd::removeAgent(int idx) {
   if (idx < 0 || idx >= agentCount() || !agents_[idx]->active) return;
   agents_[idx]->active = false;
+  activeDirty_ = true;
   // Lowest free index first, so that the same sequence of adds gives the same indices.
   free_.push_back(idx);
   std::push_heap(free_.begin(), free_.end(), std::greater<int>());
@@ -238,23 +256,47 @@ void Crowd::forActive(F&& f) {
 void Crowd::update(float dt) {
   if (!ok_) return;
   ensureWorkers();
-  active_.clear();
-  for (int i = 0; i < agentCount(); ++i)
-    if (agents_[i]->active) active_.push_back(i);
+  if (activeDirty_) {
+    active_.clear();
+    for (int i = 0; i < agentCount(); ++i)
+      if (agents_[i]->active) active_.push_back(i);
+    activeDirty_ = false;
+  }
   if (active_.empty()) return;
   pos0_.resize(agents_.size() * 3);
   pos1_.resize(agents_.size() * 3);
+  steer_.resize(agents_.size() * 6);
+  collide_.resize(agents_.size());
+  snap_.resize(agents_.size());
 
-  // Paths still valid? Agents whose path ends short of a target they could now reach plan again.
-  forActive([&](int i, Worker&) { checkPathValidity(*agents_[i], dt); });
-  planning_.clear();
-  for (int i : active_) {
+  // Paths still valid? Agents whose path ends short of a target they could now reach plan again. Each
+  // agent also leaves what the serial steps below need in its snapshot, so that those walk a packed
+  // array instead of every agent.
+  forActive([&](int i, Worker&) {
     CrowdAgent& ag = *agents_[i];
-    if (ag.targetReplan && ag.targetState == DT_CROWDAGENT_TARGET_VALID) {
-      ag.targetState = DT_CROWDAGENT_TARGET_REQUESTING;
-      ag.requestOrder = nextRequest_++;
-    }
-    if (ag.walking && ag.targetState == DT_CROWDAGENT_TARGET_REQUESTING) planning_.push_back(i);
+    checkPathValidity(ag, dt);
+    Snapshot& s = snap_[i];
+    s.replan = ag.targetReplan && ag.targetState == DT_CROWDAGENT_TARGET_VALID;
+    if (s.replan) ag.targetState = DT_CROWDAGENT_TARGET_REQUESTING;
+    s.walking = ag.walking;
+    s.plan = ag.walking && ag.targetState == DT_CROWDAGENT_TARGET_REQUESTING;
+    // Topology is optimised for one agent a frame: the one that has waited longest.
+    s.topology = ag.walking && steered(ag) && (ag.params.updateFlags & DT_CROWD_OPTIMIZE_TOPO);
+    if (s.topology) ag.topologyOptTime += dt;
+    s.topologyTime = ag.topologyOptTime;
+    dtVcopy(s.pos, ag.npos);
+    s.radius = ag.params.radius;
+    s.halfHeight = ag.params.height / 2;
+  });
+  planning_.clear();
+  int topology = -1;
+  for (int i : active_) {
+    const Snapshot& s = snap_[i];
+    if (s.replan) agents_[i]->requestOrder = nextRequest_++;
+    if (s.plan) planning_.push_back(i);
+    if (s.topology && s.topologyTime >= kTopologyOptSeconds &&
+        (topology < 0 || s.topologyTime > snap_[topology].topologyTime))
+      topology = i;
   }
   if (static_cast<int>(planning_.size()) > kPlansPerFrame) {
     std::stable_sort(planning_.begin(), planning_.end(),
@@ -265,10 +307,20 @@ void Crowd::update(float dt) {
     for (std::size_t k = b; k < e; ++k) plan(*agents_[planning_[k]], workers_[w]);
   });
 
-  optimizeTopology(dt);
+  if (topology >= 0) {
+    CrowdAgent& ag = *agents_[topology];
+    ag.corridor.optimizePathTopology(workers_[0].query, &filter_);
+    ag.topologyOptTime = 0;
+  }
   buildGrid();
 
-  forActive([&](int i, Worker& w) { senseAndSteer(i, w); });
+  forActive([&](int i, Worker& w) {
+    senseAndSteer(i, w);
+    const CrowdAgent& ag = *agents_[i];
+    dtVcopy(&steer_[static_cast<std::size_t>(i) * 6], ag.vel);
+    dtVcopy(&steer_[static_cast<std::size_t>(i) * 6 + 3], ag.dvel);
+  });
+  keepAllowed_ = active_.size() >= kAvoidKeepMinCrowd;
   forActive([&](int i, Worker& w) { planVelocity(i, w, dt); });
 
   for (int pass = 0; pass < kCollisionPasses; ++pass) {
@@ -276,11 +328,11 @@ void Crowd::update(float dt) {
     std::vector<float>& to = pass % 2 ? pos0_ : pos1_;
     const bool last = pass == kCollisionPasses - 1;
     forActive([&](int i, Worker& w) {
-      if (pass == 0) dtVcopy(agents_[i]->vel, agents_[i]->nvel);  // planned against the old ones
       resolveCollisions(i, from, to);
       if (!last) return;
-      // Back onto the mesh along the corridor.
       CrowdAgent& ag = *agents_[i];
+      dtVcopy(ag.vel, ag.nvel);  // every agent has planned against the old ones
+      // Back onto the mesh along the corridor.
       if (!ag.walking) return;
       ag.corridor.movePosition(&to[i * 3], w.query, &filter_);
       dtVcopy(ag.npos, ag.corridor.getPos());
@@ -325,34 +377,19 @@ void Crowd::plan(CrowdAgent& ag, Worker& w) {
   ag.targetState = DT_CROWDAGENT_TARGET_VALID;
 }
 
-void Crowd::optimizeTopology(float dt) {
-  // One agent a frame: the one that has waited longest.
-  CrowdAgent* pick = nullptr;
-  for (int i : active_) {
-    CrowdAgent& ag = *agents_[i];
-    if (!ag.walking || !steered(ag) || !(ag.params.updateFlags & DT_CROWD_OPTIMIZE_TOPO)) continue;
-    ag.topologyOptTime += dt;
-    if (ag.topologyOptTime >= kTopologyOptSeconds && (!pick || ag.topologyOptTime > pick->topologyOptTime))
-      pick = &ag;
-  }
-  if (!pick) return;
-  pick->corridor.optimizePathTopology(workers_[0].query, &filter_);
-  pick->topologyOptTime = 0;
-}
-
 void Crowd::buildGrid() {
   float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
   float maxRadius = 0;
   int walking = 0;
   for (int i : active_) {
-    const CrowdAgent& ag = *agents_[i];
-    if (!ag.walking) continue;
+    const Snapshot& s = snap_[i];
+    if (!s.walking) continue;
     ++walking;
-    lo[0] = std::min(lo[0], ag.npos[0]);
-    lo[1] = std::min(lo[1], ag.npos[2]);
-    hi[0] = std::max(hi[0], ag.npos[0]);
-    hi[1] = std::max(hi[1], ag.npos[2]);
-    maxRadius = std::max(maxRadius, ag.params.radius);
+    lo[0] = std::min(lo[0], s.pos[0]);
+    lo[1] = std::min(lo[1], s.pos[2]);
+    hi[0] = std::max(hi[0], s.pos[0]);
+    hi[1] = std::max(hi[1], s.pos[2]);
+    maxRadius = std::max(maxRadius, s.radius);
   }
   if (walking == 0) {
     gridW_ = gridH_ = 0;
@@ -373,20 +410,20 @@ void Crowd::buildGrid() {
   gridH_ = static_cast<int>((hi[1] - lo[1]) / cell_) + 1;
   const int cells = gridW_ * gridH_;
   cellStart_.assign(static_cast<std::size_t>(cells) + 1, 0);
-  auto cellOf = [&](const CrowdAgent& ag) {
-    const int cx = std::clamp(static_cast<int>((ag.npos[0] - gridMin_[0]) / cell_), 0, gridW_ - 1);
-    const int cz = std::clamp(static_cast<int>((ag.npos[2] - gridMin_[1]) / cell_), 0, gridH_ - 1);
-    return cz * gridW_ + cx;
-  };
-  for (int i : active_)
-    if (agents_[i]->walking) ++cellStart_[cellOf(*agents_[i]) + 1];
+  for (int i : active_) {
+    Snapshot& s = snap_[i];
+    if (!s.walking) continue;
+    const int cx = std::clamp(static_cast<int>((s.pos[0] - gridMin_[0]) / cell_), 0, gridW_ - 1);
+    const int cz = std::clamp(static_cast<int>((s.pos[2] - gridMin_[1]) / cell_), 0, gridH_ - 1);
+    s.cell = cz * gridW_ + cx;
+    ++cellStart_[s.cell + 1];
+  }
   for (int c = 0; c < cells; ++c) cellStart_[c + 1] += cellStart_[c];
   cellItems_.resize(static_cast<std::size_t>(walking));
-  std::vector<int> fill(cellStart_.begin(), cellStart_.end() - 1);
+  fill_.assign(cellStart_.begin(), cellStart_.end() - 1);
   for (int i : active_) {
-    const CrowdAgent& ag = *agents_[i];
-    if (ag.walking)
-      cellItems_[fill[cellOf(ag)]++] = {ag.npos[0], ag.npos[1], ag.npos[2], ag.params.height / 2, i};
+    const Snapshot& s = snap_[i];
+    if (s.walking) cellItems_[fill_[s.cell]++] = {{s.pos[0], s.pos[1], s.pos[2]}, s.halfHeight, s.radius, i};
   }
 }
 
@@ -409,11 +446,11 @@ void Crowd::findNeighbours(int i) {
     for (int k = cellStart_[z * gridW_ + x0]; k < end; ++k) {
       const GridItem& other = cellItems_[k];
       if (other.idx == i) continue;
-      if (std::fabs(ag.npos[1] - other.y) >= halfHeight + other.halfHeight) continue;
-      const float dx = ag.npos[0] - other.x, dz = ag.npos[2] - other.z;
+      if (std::fabs(ag.npos[1] - other.pos[1]) >= halfHeight + other.halfHeight) continue;
+      const float dx = ag.npos[0] - other.pos[0], dz = ag.npos[2] - other.pos[2];
       const float d2 = dx * dx + dz * dz;
       if (d2 > range2) continue;
-      ag.nneis = addNeighbour(other.idx, d2, ag.neis, ag.nneis, CrowdAgent::kMaxNeighbours);
+      ag.nneis = addNeighbour(other, d2, ag.neis, ag.nneis, CrowdAgent::kMaxNeighbours);
     }
   };
   // Growing squares of cells around the agent, each visiting only what the last one did not; stop once
@@ -447,8 +484,10 @@ void Crowd::senseAndSteer(int i, Worker& w) {
   // Walls near the agent, refreshed once it has walked a quarter of its query range.
   const float updateThr = ag.params.collisionQueryRange * 0.25f;
   if (dtVdist2DSqr(ag.npos, ag.boundary.getCenter()) > updateThr * updateThr ||
-      !ag.boundary.isValid(w.query, &filter_))
+      !ag.boundary.isValid(w.query, &filter_)) {
     ag.boundary.update(ag.corridor.getFirstPoly(), ag.npos, ag.params.collisionQueryRange, w.query, &filter_);
+    ag.avoidance.boundaryMoved = true;
+  }
   findNeighbours(i);
 
   if (steered(ag)) {
@@ -486,9 +525,8 @@ void Crowd::senseAndSteer(int i, Worker& w) {
     float weight = 0;
     float disp[3] = {0, 0, 0};
     for (int j = 0; j < ag.nneis; ++j) {
-      const CrowdAgent& nei = *agents_[ag.neis[j].idx];
       float diff[3];
-      dtVsub(diff, ag.npos, nei.npos);
+      dtVsub(diff, ag.npos, ag.neis[j].pos);
       diff[1] = 0;
       const float distSqr = dtVlenSqr(diff);
       if (distSqr < 0.00001f || distSqr > separationDist * separationDist) continue;
@@ -507,27 +545,76 @@ void Crowd::senseAndSteer(int i, Worker& w) {
   dtVcopy(ag.dvel, dvel);
 }
 
+namespace {
+
+void sortedNeighbours(const CrowdAgent& ag, int* out) {
+  for (int j = 0; j < ag.nneis; ++j) out[j] = ag.neis[j].idx;
+  std::sort(out, out + ag.nneis);
+}
+
+}  // namespace
+
+bool Crowd::keepAvoidance(CrowdAgent& ag) const {
+  CrowdAgent::Avoidance& a = ag.avoidance;
+  if (!keepAllowed_ || ag.nneis < kAvoidKeepNeighbours || a.nneis != ag.nneis || a.age >= keepFrames_ ||
+      a.boundaryMoved || dtVdist2DSqr(a.dvel, ag.dvel) > kAvoidKeepSpeed * kAvoidKeepSpeed)
+    return false;
+  // Near its goal an agent weaves round the others for a place (opponents round the fighter): it always
+  // samples there. Keeping is for the packed crowd still on its way.
+  const float near = ag.params.collisionQueryRange;
+  if (!steered(ag) || dtVdist2DSqr(ag.npos, ag.targetPos) <= near * near) return false;
+  int neis[CrowdAgent::kMaxNeighbours];
+  sortedNeighbours(ag, neis);
+  if (!std::equal(neis, neis + ag.nneis, a.neis)) return false;
+  ++a.age;
+  dtVcopy(ag.nvel, a.vel);
+  return true;
+}
+
+void Crowd::rememberAvoidance(CrowdAgent& ag) {
+  CrowdAgent::Avoidance& a = ag.avoidance;
+  dtVcopy(a.vel, ag.nvel);
+  dtVcopy(a.dvel, ag.dvel);
+  a.nneis = ag.nneis;
+  sortedNeighbours(ag, a.neis);
+  a.age = 0;
+  a.boundaryMoved = false;
+}
+
 void Crowd::planVelocity(int i, Worker& w, float dt) {
   CrowdAgent& ag = *agents_[i];
   float* next = &pos0_[i * 3];
   dtVcopy(next, ag.npos);
+  Collider& c = collide_[i];
+  c.nneis = ag.walking ? ag.nneis : -1;
+  c.radius = ag.params.radius;
+  c.dvel[0] = ag.dvel[0];
+  c.dvel[1] = ag.dvel[2];
+  for (int j = 0; j < ag.nneis; ++j) {
+    c.neis[j] = ag.neis[j].idx;
+    c.neiRadius[j] = ag.neis[j].radius;
+  }
   if (!ag.walking) {
     dtVcopy(ag.nvel, ag.vel);
     return;
   }
   if (ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) {
-    w.avoid->reset();
-    for (int j = 0; j < ag.nneis; ++j) {
-      const CrowdAgent& nei = *agents_[ag.neis[j].idx];
-      w.avoid->addCircle(nei.npos, nei.params.radius, nei.vel, nei.dvel);
+    if (!keepAvoidance(ag)) {
+      w.avoid->reset();
+      for (int j = 0; j < ag.nneis; ++j) {
+        const CrowdNeighbour& nei = ag.neis[j];
+        const float* steer = &steer_[static_cast<std::size_t>(nei.idx) * 6];
+        w.avoid->addCircle(nei.pos, nei.radius, steer, steer + 3);
+      }
+      for (int j = 0; j < ag.boundary.getSegmentCount(); ++j) {
+        const float* s = ag.boundary.getSegment(j);
+        if (dtTriArea2D(ag.npos, s, s + 3) < 0.0f) continue;
+        w.avoid->addSegment(s, s + 3);
+      }
+      w.avoid->sampleVelocityAdaptive(ag.npos, ag.params.radius, ag.desiredSpeed, ag.vel, ag.dvel, ag.nvel,
+                                      &avoidance_, nullptr);
+      rememberAvoidance(ag);
     }
-    for (int j = 0; j < ag.boundary.getSegmentCount(); ++j) {
-      const float* s = ag.boundary.getSegment(j);
-      if (dtTriArea2D(ag.npos, s, s + 3) < 0.0f) continue;
-      w.avoid->addSegment(s, s + 3);
-    }
-    w.avoid->sampleVelocityAdaptive(ag.npos, ag.params.radius, ag.desiredSpeed, ag.vel, ag.dvel, ag.nvel,
-                                    &avoidance_, nullptr);
   } else {
     dtVcopy(ag.nvel, ag.dvel);
   }
@@ -545,30 +632,29 @@ void Crowd::planVelocity(int i, Worker& w, float dt) {
 }
 
 void Crowd::resolveCollisions(int i, const std::vector<float>& from, std::vector<float>& to) const {
-  const CrowdAgent& ag = *agents_[i];
+  const Collider& c = collide_[i];
   const float* p = &from[i * 3];
   float* out = &to[i * 3];
   dtVcopy(out, p);
-  if (!ag.walking) return;
+  if (c.nneis < 0) return;
   float disp[3] = {0, 0, 0};
   float weight = 0;
-  for (int j = 0; j < ag.nneis; ++j) {
-    const int k = ag.neis[j].idx;
-    const CrowdAgent& nei = *agents_[k];
+  for (int j = 0; j < c.nneis; ++j) {
+    const int k = c.neis[j];
     float diff[3];
     dtVsub(diff, p, &from[k * 3]);
     diff[1] = 0;
     float dist = dtVlenSqr(diff);
-    const float reach = ag.params.radius + nei.params.radius;
+    const float reach = c.radius + c.neiRadius[j];
     if (dist > reach * reach) continue;
     dist = std::sqrt(dist);
     float pen = reach - dist;
     if (dist < 0.0001f) {
       // On top of each other: part in opposite directions.
       if (i > k)
-        dtVset(diff, -ag.dvel[2], 0, ag.dvel[0]);
+        dtVset(diff, -c.dvel[1], 0, c.dvel[0]);
       else
-        dtVset(diff, ag.dvel[2], 0, -ag.dvel[0]);
+        dtVset(diff, c.dvel[1], 0, -c.dvel[0]);
       pen = 0.01f;
     } else {
       pen = (1.0f / dist) * (pen * 0.5f) * kCollisionResolveFactor;

@@ -12,6 +12,7 @@
 #include <DetourObstacleAvoidance.h>
 #include <DetourPathCorridor.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -20,9 +21,12 @@
 
 namespace rumble {
 
+// A neighbour as the grid saw it this update, so the phases that follow read no other agent for it.
 struct CrowdNeighbour {
   int idx;
   float dist;  // squared, on the ground plane
+  float pos[3];
+  float radius;
 };
 
 struct CrowdAgent {
@@ -54,6 +58,17 @@ struct CrowdAgent {
   float targetPos[3]{};
   bool targetReplan = false;
   std::uint64_t requestOrder = 0;  // plans beyond a frame's budget go first come, first served
+
+  // The last sampled avoidance: what it chose and what it was chosen against. A boxed-in agent whose
+  // surroundings have not changed keeps it for a few frames instead of sampling again.
+  struct Avoidance {
+    float vel[3]{};              // the chosen velocity, before the acceleration limit
+    float dvel[3]{};             // the desired velocity it was sampled for
+    int neis[kMaxNeighbours]{};  // the neighbours it avoided, sorted
+    int nneis = -1;              // -1: nothing to keep
+    int age = 0;                 // frames it has been kept
+    bool boundaryMoved = false;  // walls were gathered again since
+  } avoidance;
 };
 
 class Crowd {
@@ -81,6 +96,10 @@ class Crowd {
 
   void setObstacleAvoidanceParams(const dtObstacleAvoidanceParams& params) { avoidance_ = params; }
   const dtObstacleAvoidanceParams& obstacleAvoidanceParams() const { return avoidance_; }
+  // How many frames in a row a boxed-in agent of a large crowd may keep its last sampled avoidance while its
+  // neighbours and desired velocity stay the same (0: every agent samples every frame).
+  void setAvoidanceKeepFrames(int frames) { keepFrames_ = std::max(frames, 0); }
+  int avoidanceKeepFrames() const { return keepFrames_; }
   const dtQueryFilter& filter() const { return filter_; }
   // For the calling thread between updates (destination slides, nearest points).
   dtNavMeshQuery* query() { return workers_.empty() ? nullptr : workers_[0].query; }
@@ -99,8 +118,9 @@ class Crowd {
   void plan(CrowdAgent& ag, Worker& w);
   void senseAndSteer(int i, Worker& w);
   void planVelocity(int i, Worker& w, float dt);
+  bool keepAvoidance(CrowdAgent& ag) const;
+  static void rememberAvoidance(CrowdAgent& ag);
   void resolveCollisions(int i, const std::vector<float>& from, std::vector<float>& to) const;
-  void optimizeTopology(float dt);
   void buildGrid();
   void findNeighbours(int i);
   template <class F>
@@ -111,10 +131,13 @@ class Crowd {
   bool ok_ = false;
   dtQueryFilter filter_;
   dtObstacleAvoidanceParams avoidance_{};
+  int keepFrames_;
+  bool keepAllowed_ = false;  // this update's crowd is large enough to keep avoidance at all
   std::vector<Worker> workers_;
   std::vector<std::unique_ptr<CrowdAgent>> agents_;
   std::vector<int> free_;
   std::vector<int> active_;  // indices of active agents, in index order
+  bool activeDirty_ = true;
   std::vector<int> planning_;
   std::uint64_t nextRequest_ = 0;
 
@@ -124,11 +147,34 @@ class Crowd {
   int gridW_ = 0, gridH_ = 0;
   std::vector<int> cellStart_;  // gridW_ * gridH_ + 1 offsets into cellItems_
   struct GridItem {
-    float x, y, z, halfHeight;
+    float pos[3];
+    float halfHeight, radius;
     int idx;
   };
   std::vector<GridItem> cellItems_;  // packed copies, so a query reads no agent
-  std::vector<float> pos0_, pos1_;   // positions between the collision passes
+  // Every agent's velocity and desired velocity once it has steered (6 floats an agent), for the
+  // avoidance of its neighbours: a packed array rather than the scattered agents.
+  std::vector<float> steer_;
+  std::vector<float> pos0_, pos1_;  // positions between the collision passes
+  // What the serial steps of an update need of each agent, left by the agent's own job.
+  struct Snapshot {
+    float pos[3];
+    float radius, halfHeight;
+    float topologyTime;
+    int cell;
+    bool walking, plan, replan, topology;
+  };
+  std::vector<Snapshot> snap_;
+  // What the collision passes need of an agent, in one cache line, left by its velocity planning.
+  struct alignas(64) Collider {
+    int nneis;  // -1: not on the mesh
+    float radius;
+    float dvel[2];  // x and z
+    int neis[CrowdAgent::kMaxNeighbours];
+    float neiRadius[CrowdAgent::kMaxNeighbours];
+  };
+  std::vector<Collider> collide_;
+  std::vector<int> fill_;
 };
 
 }  // namespace rumble

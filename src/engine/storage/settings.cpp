@@ -1,5 +1,7 @@
 #include "engine/storage/settings.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -97,6 +99,64 @@ std::optional<std::string> parseQuality(std::string_view v) {
   return std::nullopt;
 }
 
+// "W, Up": names separated by a comma and a space (a key may be called "," or "Keypad ,").
+std::optional<std::vector<std::string>> parseInputNames(std::string_view v, bool pad) {
+  std::vector<std::string> names;
+  while (!v.empty()) {
+    std::size_t cut = v.find(", ");
+    std::string name = canonicalInputName(trim(v.substr(0, cut)), pad);
+    if (name.empty()) return std::nullopt;
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    v = cut == std::string_view::npos ? std::string_view() : v.substr(cut + 2);
+  }
+  if (names.empty()) return std::nullopt;
+  return names;
+}
+
+std::string joinNames(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+  return out;
+}
+
+std::vector<std::string>& namesOf(ActionBinding& a, bool pad) {
+  return pad ? a.padButtons : a.keys;
+}
+
+// A binding read from the file, kept until every one is read: whether it clashes depends on the others.
+struct BindingEntry {
+  std::string key, value, action;
+  bool pad = false;
+  std::vector<std::string> names;
+};
+
+// Applies the entries to `table`, then takes back, last first, each one that clashes with another
+// action's keys, until none does (all taken back is the default table, which never clashes).
+void applyBindings(Bindings& table, std::vector<BindingEntry>& entries, const std::string& path) {
+  const Bindings& defaults = Bindings::defaults();
+  for (const BindingEntry& e : entries) namesOf(*table.find(e.action), e.pad) = e.names;
+  std::vector<bool> kept(entries.size(), true);
+  for (bool again = true; again;) {
+    again = false;
+    for (std::size_t i = entries.size(); i-- > 0;) {
+      if (!kept[i]) continue;
+      const BindingEntry& e = entries[i];
+      std::string other;
+      for (const std::string& n : e.names)
+        if (other.empty()) other = table.clash(e.action, n, e.pad);
+      if (other.empty()) continue;
+      std::vector<std::string>& names = namesOf(*table.find(e.action), e.pad);
+      const ActionBinding* d = defaults.find(e.action);
+      names = e.pad ? d->padButtons : d->keys;
+      kept[i] = false;
+      logWarning("settings: " + e.key + " = " + e.value + " in " + path + " clashes with " +
+                 bindingKey(other, e.pad) + "; using " + joinNames(names));
+      again = true;
+      break;
+    }
+  }
+}
+
 std::string formatFloat(float f) {
   char buf[32];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
@@ -104,6 +164,31 @@ std::string formatFloat(float f) {
 }
 
 }  // namespace
+
+std::string bindingKey(std::string_view action, bool pad) {
+  std::string out = pad ? "pad_" : "key_";
+  for (std::size_t i = 0; i < action.size(); ++i) {
+    const auto c = static_cast<unsigned char>(action[i]);
+    if (std::isupper(c) && i > 0) out += '_';
+    out += static_cast<char>(std::tolower(c));
+  }
+  return out;
+}
+
+std::string canonicalInputName(std::string_view name, bool pad) {
+  if (name.empty()) return {};
+  const std::string n(name);
+  if (pad) {
+    const SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(n.c_str());
+    if (b == SDL_CONTROLLER_BUTTON_INVALID) return {};
+    const char* canonical = SDL_GameControllerGetStringForButton(b);
+    return canonical ? canonical : "";
+  }
+  const SDL_Keycode k = SDL_GetKeyFromName(n.c_str());
+  if (k == SDLK_UNKNOWN) return {};
+  const char* canonical = SDL_GetKeyName(k);
+  return canonical ? canonical : "";
+}
 
 std::string Settings::pathIn(const std::string& dataDir) {
   return (std::filesystem::path(dataDir) / "settings.cfg").string();
@@ -124,6 +209,18 @@ Settings Settings::load(const std::string& path) {
 Settings Settings::parse(const std::string& text, const std::string& path) {
   Settings s;
   const Settings defaults;
+  std::vector<BindingEntry> entries;
+  bool pad = false;
+  // The action a "key_..." or "pad_..." entry names, or null.
+  auto bindingAction = [](const std::string& key, bool& isPad) -> const std::string* {
+    for (const std::string& a : Bindings::remappable())
+      for (bool p : {false, true})
+        if (key == bindingKey(a, p)) {
+          isPad = p;
+          return &a;
+        }
+    return nullptr;
+  };
   std::istringstream in(text);
   std::string raw;
   int lineNo = 0;
@@ -179,6 +276,17 @@ Settings Settings::parse(const std::string& text, const std::string& path) {
       auto v = parseUrl(value);
       s.configUrl = v ? *v : defaults.configUrl;
       if (!v) bad("none");
+    } else if (const std::string* action = bindingAction(key, pad)) {
+      auto names = parseInputNames(value, pad);
+      if (!names) {
+        const ActionBinding* d = defaults.bindings.find(*action);
+        bad(joinNames(pad ? d->padButtons : d->keys));
+        // A bad line after a good one for the same entry leaves the default, as any other bad value.
+        std::erase_if(entries, [&](const BindingEntry& e) { return e.key == key; });
+        continue;
+      }
+      std::erase_if(entries, [&](const BindingEntry& e) { return e.key == key; });
+      entries.push_back({key, std::string(value), *action, pad, *names});
     } else {
       auto it =
           std::find_if(s.otherKeys.begin(), s.otherKeys.end(), [&](auto& kv) { return kv.first == key; });
@@ -188,6 +296,7 @@ Settings Settings::parse(const std::string& text, const std::string& path) {
         s.otherKeys.emplace_back(key, std::string(value));
     }
   }
+  applyBindings(s.bindings, entries, path);
   return s;
 }
 
@@ -205,6 +314,14 @@ bool Settings::save(const std::string& path) const {
   put("store_host", storeHost);
   put("package_id", packageId);
   put("config_url", configUrl);
+  const Bindings& defaults = Bindings::defaults();
+  for (const std::string& action : Bindings::remappable()) {
+    const ActionBinding* mine = bindings.find(action);
+    const ActionBinding* d = defaults.find(action);
+    if (!mine || !d) continue;
+    if (mine->keys != d->keys) put(bindingKey(action, false).c_str(), joinNames(mine->keys));
+    if (mine->padButtons != d->padButtons) put(bindingKey(action, true).c_str(), joinNames(mine->padButtons));
+  }
   for (auto& [k, v] : otherKeys) put(k.c_str(), v);
 
   std::string why;

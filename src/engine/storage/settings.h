@@ -2,10 +2,19 @@
 // The engine's own options, kept in a small "key = value" text file beside the progress database.
 // Not saved progress: deleting the file only brings the defaults back.
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/input.h"
+
 namespace rumble {
+
+// The settings file's name for an action's keys ("key_move_up") or pad buttons ("pad_move_up").
+std::string bindingKey(std::string_view action, bool pad);
+// A key or pad button name as the table holds it ("j" gives "J", "A" gives pad "a"), or empty for a name
+// SDL does not know.
+std::string canonicalInputName(std::string_view name, bool pad);
 
 struct Settings {
   float musicVolume = 1.0f;                            // "music_volume", 0..1
@@ -17,6 +26,11 @@ struct Settings {
   std::string storeHost = "https://play.google.com";   // "store_host": scheme and host of the store links
   std::string packageId = "com.korvane.streetrumble";  // "package_id"
   std::string configUrl;  // "config_url": remote configuration endpoint; empty means offline
+  // The keys and pad buttons of the actions a player may rebind: "key_punch = J", "pad_punch = a", a list
+  // separated by a comma and a space ("key_move_up = W, Up"), names as SDL gives them. Only what differs
+  // from the defaults is written. A name SDL does not know, or a binding that clashes with another
+  // action's, gives one warning naming the entry, and that action keeps its default.
+  Bindings bindings = Bindings::defaults();
 
   // Keys this build does not know, with their values as read, so that a save keeps them.
   std::vector<std::pair<std::string, std::string>> otherKeys;

@@ -1,11 +1,20 @@
 #pragma once
 // The settings panel's behaviour: it edits the engine's options (volumes, full screen, quality, frame
-// rate), saves them to the settings file and hands them to whoever applies them (the windowed run).
-// Without a windowed run bound, it edits an in-memory copy and saves nothing.
+// rate) and, on its controls page, the keys and pad buttons of the player's actions; it saves them to the
+// settings file and hands them to whoever applies them (the windowed run). The world's input takes the
+// new bindings at once, so every prompt names the new key. Without a windowed run bound, it edits an
+// in-memory copy and saves nothing.
+//
+// Choosing a key: ChangeKey or ChangePad (the action's name as argument) opens a capture; the next key
+// or pad button pressed is the action's one key (or pad button). Escape keeps the old one; a key that
+// another action holds is refused, with the reason on the page's message line, as is a key for a pad
+// binding (and the other way round). Any other press on the panel ends a capture.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/storage/settings.h"
+#include "platform/input.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 
@@ -29,8 +38,17 @@ class SettingsPanel : public Component {
   Ref<Image> musicBar, effectsBar;
   // What Open and Close show and hide: the panel's own object unless set.
   Ref<GameObject> panel;
+  // The two pages; the controls page's rows, one per remappable action, and its message line.
+  Ref<GameObject> generalPage, controlsPage;
+  struct ControlRow {
+    std::string action;
+    Ref<Text> key, pad;
+  };
+  std::vector<ControlRow> controlRows;
+  Ref<Text> controlsMessage;
 
   void update() override;
+  void onDisable() override;
   void Open();
   void Close();
   void MusicDown() { stepVolume(current().musicVolume, -kVolumeStep); }
@@ -40,6 +58,13 @@ class SettingsPanel : public Component {
   void ToggleFullscreen();
   void ToggleQuality();
   void ToggleFrameCap();
+  void ShowControls();
+  void ShowGeneral();
+  void ChangeKey(const std::string& action) { startCapture(action, false); }
+  void ChangePad(const std::string& action) { startCapture(action, true); }
+  void ResetControls();
+  // The action whose key is being chosen, or empty.
+  const std::string& capturing() const { return captureAction_; }
 
   static void reflect(Reflect<SettingsPanel>& r) {
     r.op("Open", &SettingsPanel::Open)
@@ -50,7 +75,12 @@ class SettingsPanel : public Component {
         .op("EffectsUp", &SettingsPanel::EffectsUp)
         .op("ToggleFullscreen", &SettingsPanel::ToggleFullscreen)
         .op("ToggleQuality", &SettingsPanel::ToggleQuality)
-        .op("ToggleFrameCap", &SettingsPanel::ToggleFrameCap);
+        .op("ToggleFrameCap", &SettingsPanel::ToggleFrameCap)
+        .op("ShowControls", &SettingsPanel::ShowControls)
+        .op("ShowGeneral", &SettingsPanel::ShowGeneral)
+        .op("ChangeKey", &SettingsPanel::ChangeKey)
+        .op("ChangePad", &SettingsPanel::ChangePad)
+        .op("ResetControls", &SettingsPanel::ResetControls);
   }
 
   static constexpr float kVolumeStep = 0.1f;
@@ -59,6 +89,11 @@ class SettingsPanel : public Component {
   void stepVolume(float& volume, float delta);
   void changed();
   void refresh();
+  void startCapture(const std::string& action, bool pad);
+  void endCapture();
+  void captured(const Input::Captured& press);
+  std::string captureAction_;
+  bool capturePad_ = false;
 };
 
 }  // namespace rumble

@@ -37,6 +37,18 @@ Vec3 WorldAnchor::point() const {
 }
 
 Rect UiElement::screenRect(Vec2 screen, Rect safe) const {
+  Rect r = layoutRect(screen, safe);
+  if (!bleed) return r;
+  const float right = r.x + r.w, bottom = r.y + r.h;
+  const auto on = [](float a, float b) { return std::abs(a - b) < 0.5f; };
+  if (safe.x > 0 && on(r.x, safe.x)) r.x = 0;
+  if (safe.y > 0 && on(r.y, safe.y)) r.y = 0;
+  r.w = safe.w > 0 && on(right, screen.x - safe.w) ? screen.x - r.x : right - r.x;
+  r.h = safe.h > 0 && on(bottom, screen.y - safe.h) ? screen.y - r.y : bottom - r.y;
+  return r;
+}
+
+Rect UiElement::layoutRect(Vec2 screen, Rect safe) const {
   // The parent's rectangle: the point a world anchor pins the element to, the nearest element above, or
   // the canvas's safe area.
   Rect pr{safe.x, safe.y, screen.x - safe.x - safe.w, screen.y - safe.y - safe.h};
@@ -47,7 +59,7 @@ Rect UiElement::screenRect(Vec2 screen, Rect safe) const {
     for (GameObject* o = gameObject().parent(); o; o = o->parent()) {
       if (o->getComponent<Canvas>()) break;
       if (auto* e = o->getComponent<UiElement>()) {
-        pr = e->screenRect(screen, safe);
+        pr = e->layoutRect(screen, safe);
         break;
       }
     }

@@ -306,6 +306,8 @@ void WindowInput::keyChange(World& world, SDL_Keycode key, bool down, bool repea
   if (!raw || !*raw) return;
   const std::string name = raw;
   if (down && !repeat) use(world, InputDevice::Keyboard);
+  // A key being chosen for an action stands for nothing yet.
+  if (down && !repeat && world.input().offerCapture(InputDevice::Keyboard, name)) return;
   const Bindings& table = world.input().bindings();
   setHeld(heldKeys_, name, down);
   if (!down) {
@@ -328,6 +330,7 @@ void WindowInput::keyChange(World& world, SDL_Keycode key, bool down, bool repea
 void WindowInput::padButton(World& world, const char* raw, bool down) {
   const std::string name = raw;
   if (down) use(world, InputDevice::Pad);
+  if (down && world.input().offerCapture(InputDevice::Pad, name)) return;
   std::vector<std::string> pressed;
   for (const ActionBinding* a : boundTo(world.input().bindings(), name, false, false)) {
     if (isHeldAction(*a)) continue;

@@ -53,6 +53,8 @@ Routine ThrowingCarModule::ExplodeAfterThrow() {
   co_await wait(1.5f);
   if (Fire) Fire->setActive(true);
   if (explosion) explosion->play();
+  // The crash as it goes up, under the fire it leaves burning (which brings its own smoke).
+  carBurst(gameObject(), false);
 }
 
 void ThrowingCarModule::onTriggerEnter(Collider& other) {

@@ -229,6 +229,37 @@ void sparksOfBlow(GameObject& target, Vec3 along, float damage) {
 }
 }  // namespace
 
+namespace {
+// A car's paint: the colour of its biggest unlit part (the body, not its lamps or glass).
+Color paintOf(const GameObject& car) {
+  Color paint{0.5f, 0.5f, 0.52f, 1};
+  float biggest = 0;
+  auto visit = [&](auto& self, const GameObject& o) -> void {
+    if (const auto* m = o.getComponent<MeshRenderer>(); m && m->emissive < 0.5f && m->color.a > 0.5f) {
+      const float volume = std::fabs(m->size.x * m->size.y * m->size.z);
+      if (volume > biggest) biggest = volume, paint = m->color;
+    }
+    for (const GameObject* c : o.children()) self(self, *c);
+  };
+  visit(visit, car);
+  paint.a = 1;
+  return paint;
+}
+}  // namespace
+
+void carBurst(GameObject& car, bool smoke) {
+  auto* fx = ParticleBursts::of(car.world());
+  if (!fx) return;
+  const Vec3 at = car.position() + Vec3{0, 0.8f, 0};
+  fx->emit(ParticleBursts::Kind::Flash, at, 1, {}, 3);
+  // Thrown clear of the car's own outline, and big enough to see from the camera behind the fighter.
+  fx->emit(ParticleBursts::Kind::Debris, at, 10, {0, 1, 0}, 2.4f, paintOf(car));
+  fx->emit(ParticleBursts::Kind::Debris, at, 6, {0, 1, 0}, 2.4f);
+  fx->emit(ParticleBursts::Kind::Debris, at, 5, {0, 1, 0}, 2.0f, {0.78f, 0.86f, 0.92f, 0.9f});
+  fx->emit(ParticleBursts::Kind::Sparks, at, 12, {0, 1, 0}, 2);
+  if (smoke) fx->emit(ParticleBursts::Kind::Smoke, at, 6, {0, 1, 0}, 1);
+}
+
 void landBlow(GameObject* attacker, GameObject& target, float damage) {
   const Vec3 along = attacker ? target.position() - attacker->position() : -target.forward();
   if (auto* a = attacker ? attacker->getComponent<HitReaction>() : nullptr) a->hold(a->hitStop);

@@ -60,6 +60,11 @@ class HitReaction : public Component {
   Ref<Animator> anim_;
 };
 
+// A car going up at `car` (wrecked in the traffic, or thrown and catching fire): a flash, bits of it over
+// the street in its own paint, dark metal and pale glass (seen on dark asphalt as on pale paving) and
+// sparks; with `smoke`, a first cloud of smoke too. Nothing without the scene's pool of bursts.
+void carBurst(GameObject& car, bool smoke);
+
 // One per level, on the HUD: the floating numbers, the combo counter and the camera shake of every blow.
 class BlowFeedback : public Component {
   RUMBLE_COMPONENT(BlowFeedback)

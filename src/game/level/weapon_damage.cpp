@@ -24,14 +24,7 @@ void wreckCar(GameObject& car, AudioSource* explosion) {
   if (car.isDestroyed()) return;
   if (auto* traffic = car.getComponent<NavMeshMovementTraffic>(); traffic && traffic->DestructionTemplate)
     car.world().instantiate(traffic->DestructionTemplate, car.position(), car.rotation());
-  // The crash: a flash, bits of the car over the street, sparks and a first cloud of smoke.
-  if (auto* fx = ParticleBursts::of(car.world())) {
-    const Vec3 at = car.position() + Vec3{0, 0.8f, 0};
-    fx->emit(ParticleBursts::Kind::Flash, at, 1, {}, 3);
-    fx->emit(ParticleBursts::Kind::Debris, at, 18, {0, 1, 0}, 1.5f);
-    fx->emit(ParticleBursts::Kind::Sparks, at, 12, {0, 1, 0}, 2);
-    fx->emit(ParticleBursts::Kind::Smoke, at, 6, {0, 1, 0}, 1);
-  }
+  carBurst(car, true);
   if (explosion) explosion->play();
   car.world().destroy(car);
 }

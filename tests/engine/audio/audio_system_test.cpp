@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -218,6 +220,36 @@ TEST(AudioDevice, MissingDriverFallsBackToDummyWithOneWarning) {
   EXPECT_EQ(warnings, 1);
   EXPECT_EQ(errors, 0);
   EXPECT_EQ(SDL_GetCurrentAudioDriver(), nullptr) << "audio is shut down with the system";
+}
+
+// With no sound card the console holds our one warning and nothing of libasound's own. ALSA_CARD names a
+// card no machine has, so the open fails here whatever the machine has.
+TEST(AudioDevice, AlsaWithoutACardLeavesOnlyOurLine) {
+  Env driver("SDL_AUDIODRIVER", "alsa");
+  Env card("ALSA_CARD", "97");
+  const auto file =
+      std::filesystem::temp_directory_path() / ("rumble-stderr-" + std::to_string(getpid()) + ".txt");
+  int warnings = 0;
+  int sink = log::addSink([&](LogLevel l, const std::string&) { warnings += l == LogLevel::Warning; });
+  std::fflush(stderr);
+  const int saved = dup(2);
+  FILE* capture = std::fopen(file.c_str(), "w");
+  ASSERT_NE(capture, nullptr);
+  dup2(fileno(capture), 2);
+  {
+    Rig rig(true);
+    EXPECT_TRUE(rig.audio->deviceOpen());
+  }
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  std::fclose(capture);
+  log::removeSink(sink);
+  std::ifstream in(file);
+  std::string text{std::istreambuf_iterator<char>(in), {}};
+  std::filesystem::remove(file);
+  EXPECT_EQ(text.find("ALSA lib"), std::string::npos) << text;
+  EXPECT_EQ(warnings, 1);
 }
 
 TEST(AudioDevice, DiskDriverReceivesThePlayedSound) {

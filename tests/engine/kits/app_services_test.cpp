@@ -72,10 +72,11 @@ void PrintTo(const RefusedLink& c, std::ostream* os) {
   *os << '"' << c.url << '"';
 }
 struct LinkRefused : AppServicesTest, ::testing::WithParamInterface<RefusedLink> {};
-TEST_P(LinkRefused, WithOneWarningAndNothingStarted) {
+TEST_P(LinkRefused, WithOneWarningANoticeAndNothingStarted) {
   LogCapture log;
   EXPECT_FALSE(app->openLink(GetParam().url));
   EXPECT_EQ(log.count(LogLevel::Warning), 1);
+  EXPECT_EQ(Services::takeNotices().size(), 1u);
   EXPECT_FALSE(std::ifstream(out).good());
 }
 INSTANTIATE_TEST_SUITE_P(Cases, LinkRefused,
@@ -86,13 +87,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, LinkRefused,
                                            RefusedLink{"https://exa mple.com"},
                                            RefusedLink{"https://example.com/\n-x"}));
 
-TEST_F(AppServicesTest, MissingOpenerIsOneWarningAndFalse) {
+// The player sees that a link went nowhere, not only the log: no opener at all, and an opener that starts
+// but fails (xdg-open with no browser to hand the link to exits with a failing status).
+TEST_F(AppServicesTest, MissingOpenerIsOneWarningANoticeAndFalse) {
   DesktopAppServices::Options o;
   o.opener = dir + "/no-such-opener";
   DesktopAppServices none(o);
   LogCapture log;
   EXPECT_FALSE(none.openLink("https://example.com/"));
   EXPECT_EQ(log.count(LogLevel::Warning), 1);
+  EXPECT_EQ(Services::takeNotices(),
+            std::vector<std::string>{"Could not open the link: no web browser was found"});
+}
+
+TEST_F(AppServicesTest, OpenerThatFailsGivesANoticeAndOneWarning) {
+  const std::string failing = dir + "/failing.sh";
+  std::ofstream(failing) << "#!/bin/sh\nexit 3\n";
+  ::chmod(failing.c_str(), 0755);
+  DesktopAppServices::Options o;
+  o.opener = failing;
+  DesktopAppServices app2(o);
+  LogCapture log;
+  EXPECT_TRUE(app2.openLink("https://example.com/"));  // started: the outcome comes later
+  std::vector<std::string> notices;
+  EXPECT_TRUE(pumpUntil(
+      [&] {
+        for (auto& n : Services::takeNotices()) notices.push_back(n);
+        return !notices.empty() && log.count(LogLevel::Warning) == 1;
+      },
+      5000));
+  EXPECT_EQ(notices, std::vector<std::string>{"Could not open the link: no web browser answered"});
+  EXPECT_TRUE(log.contains("exit status 3", LogLevel::Warning));
+}
+
+TEST_F(AppServicesTest, OpenerThatSucceedsGivesNoNotice) {
+  ASSERT_TRUE(app->openLink("https://example.com/"));
+  ASSERT_EQ(openedArgs().size(), 2u);
+  for (int i = 0; i < 20; ++i) Services::runPosted();
+  EXPECT_TRUE(Services::takeNotices().empty());
 }
 
 struct PictureCase {

@@ -207,5 +207,114 @@ TEST(Screenshot, ADisplayThatCannotBeOpenedIsOneErrorAndExitOne) {
   fs::remove_all(dir);
 }
 
+// The controls page: an action's key is what the player presses next, saved, in the world's table (so every
+// prompt names it) and on the page; a key another action holds is refused with the reason; Escape keeps
+// the old key; a pad button goes to the pad column only; RESET brings every default back.
+TEST_F(SettingsPanelTest, ControlsPageChangesKeysAndRefusesClashes) {
+  auto* panel = root->getComponent<SettingsPanel>();
+  panel->Open();
+  ASSERT_TRUE(click("SettingsPanel/Box/ControlsBtn"));
+  world.frame(1.0 / 60);
+  ASSERT_TRUE(world.find("SettingsPanel/Controls")->activeInHierarchy());
+  EXPECT_FALSE(world.find("SettingsPanel/Box")->activeInHierarchy());
+  Input& in = world.input();
+  auto text = [&](const std::string& p) {
+    return world.find("SettingsPanel/Controls/" + p)->getComponent<Text>()->text;
+  };
+  auto press = [&](const std::string& cell, InputDevice device, const std::string& name) {
+    EXPECT_TRUE(click("SettingsPanel/Controls/" + cell)) << cell;
+    world.frame(1.0 / 60);
+    EXPECT_TRUE(in.capturing());
+    EXPECT_TRUE(in.offerCapture(device, name));
+    world.frame(1.0 / 60);
+    EXPECT_FALSE(in.capturing());
+  };
+  EXPECT_EQ(text("PunchKey/Label"), "J");
+  EXPECT_EQ(text("MoveUpKey/Label"), "W / Up");
+  EXPECT_EQ(text("RunPad/Label"), "LB / RB");
+
+  press("PunchKey", InputDevice::Keyboard, "U");
+  EXPECT_EQ(text("PunchKey/Label"), "U");
+  EXPECT_EQ(text("Message"), "Punch: U");
+  EXPECT_EQ(in.bindings().find("Punch")->keys, std::vector<std::string>{"U"});
+  EXPECT_EQ(in.actionLabel("Punch", InputDevice::Keyboard), "U");
+  EXPECT_EQ(Settings::load(path).bindings.find("Punch")->keys, std::vector<std::string>{"U"});
+
+  struct Refused {
+    const char* cell;
+    InputDevice device;
+    const char* name;
+    const char* message;
+  } refused[] = {
+      {"KickKey", InputDevice::Keyboard, "U", "U is already Punch: Kick stays K"},
+      {"KickPad", InputDevice::Pad, "a", "A is already Punch: Kick stays B"},
+      {"KickKey", InputDevice::Keyboard, "Escape", "Kick stays K"},
+      {"KickKey", InputDevice::Pad, "x", "That was a pad button: Kick stays K"},
+      {"KickPad", InputDevice::Keyboard, "M", "That was a key: Kick stays B"},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.message);
+    const int before = applied;
+    press(r.cell, r.device, r.name);
+    EXPECT_EQ(text("Message"), r.message);
+    EXPECT_EQ(applied, before);
+    EXPECT_EQ(in.bindings().find("Kick")->keys, std::vector<std::string>{"K"});
+    EXPECT_EQ(in.bindings().find("Kick")->padButtons, std::vector<std::string>{"b"});
+  }
+  // Lift and Throw may share a button, as they do by default.
+  press("ThrowPad", InputDevice::Pad, "back");
+  press("LiftPad", InputDevice::Pad, "back");
+  EXPECT_EQ(text("LiftPad/Label"), "Back");
+  EXPECT_EQ(in.bindings().find("Lift")->padButtons, std::vector<std::string>{"back"});
+  // The prompts read the same table.
+  in.setDevice(InputDevice::Keyboard);
+  EXPECT_EQ(in.fillActionTokens("{Punch} to hit"), "Press U to hit");
+
+  ASSERT_TRUE(click("SettingsPanel/Controls/ResetBtn"));
+  world.frame(1.0 / 60);
+  EXPECT_TRUE(in.bindings() == Bindings::defaults());
+  EXPECT_TRUE(Settings::load(path).bindings == Bindings::defaults());
+  EXPECT_EQ(text("PunchKey/Label"), "J");
+
+  // BACK (Escape's button here) returns to the settings; closing mid-capture ends the capture.
+  ASSERT_TRUE(click("SettingsPanel/Controls/PunchKey"));
+  EXPECT_TRUE(in.capturing());
+  ASSERT_TRUE(click("SettingsPanel/Controls/BackBtn"));
+  EXPECT_FALSE(in.capturing());
+  EXPECT_TRUE(world.find("SettingsPanel/Box")->activeInHierarchy());
+  EXPECT_FALSE(world.find("SettingsPanel/Controls")->activeInHierarchy());
+}
+
+// Every cell and button of the controls page sits inside it and clear of the others, laptop and wide phone.
+TEST_F(SettingsPanelTest, ControlsPageFitsWithoutOverlapping) {
+  root->getComponent<SettingsPanel>()->Open();
+  root->getComponent<SettingsPanel>()->ShowControls();
+  GameObject* page = world.find("SettingsPanel/Controls");
+  ASSERT_NE(page, nullptr);
+  for (Vec2 screen : {Vec2{1280, 720}, Vec2{2400, 1080}}) {
+    SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
+    Rect box = page->getComponent<Image>()->screenRect(screen);
+    EXPECT_LE(box.h, screen.y);
+    std::vector<std::pair<std::string, Rect>> parts;
+    for (GameObject* child : page->children()) {
+      if (Button* b = child->getComponent<Button>())
+        parts.emplace_back(child->name(), b->screenRect(screen));
+      else if (Text* t = child->getComponent<Text>(); t && child->name() != "Title")
+        parts.emplace_back(child->name(), t->screenRect(screen));
+    }
+    ASSERT_GE(parts.size(), 3u * Bindings::remappable().size());
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      const Rect& a = parts[i].second;
+      EXPECT_TRUE(a.x >= box.x && a.y >= box.y && a.x + a.w <= box.x + box.w && a.y + a.h <= box.y + box.h)
+          << parts[i].first << " sticks out of the page";
+      for (std::size_t j = i + 1; j < parts.size(); ++j) {
+        const Rect& b = parts[j].second;
+        const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+        EXPECT_TRUE(apart) << parts[i].first << " overlaps " << parts[j].first;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rumble::testing

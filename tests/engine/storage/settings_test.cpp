@@ -164,5 +164,70 @@ TEST(Settings, FailedSaveLeavesTheOldFileAndNoTemporary) {
   EXPECT_EQ(readFile(path), before);
 }
 
+// Bindings in the file: a good entry is taken (names as SDL spells them, whatever the case), a bad or
+// clashing one gives one warning naming it and that action keeps its default, and the others stand.
+TEST(SettingsBindings, EntriesAreTakenOrKeepTheDefaultWithOneWarning) {
+  struct Case {
+    const char* text;
+    const char* action;
+    bool pad;
+    std::vector<std::string> names;  // what the action holds after loading
+    int warnings;
+    const char* named;  // what the warning names
+  } cases[] = {
+      {"key_punch = U", "Punch", false, {"U"}, 0, ""},
+      {"key_punch = u", "Punch", false, {"U"}, 0, ""},
+      {"key_move_up = I, Up", "MoveUp", false, {"I", "Up"}, 0, ""},
+      {"key_run = left ctrl", "Run", false, {"Left Ctrl"}, 0, ""},
+      {"pad_kick = BACK", "Kick", true, {"back"}, 0, ""},
+      {"pad_throw = y", "Throw", true, {"y"}, 0, ""},  // lift and throw may share
+      {"key_special = ,", "Special", false, {","}, 0, ""},
+      {"key_punch = NoSuchKey", "Punch", false, {"J"}, 1, "key_punch"},
+      {"key_punch =", "Punch", false, {"J"}, 1, "key_punch"},
+      {"key_punch = W,Up", "Punch", false, {"J"}, 1, "key_punch"},
+      {"pad_punch = trigger", "Punch", true, {"a"}, 1, "pad_punch"},
+      {"key_punch = K", "Punch", false, {"J"}, 1, "key_kick"},  // Kick holds K
+      // A swap is two entries that clash only one at a time: both stand.
+      {"key_punch = K\nkey_kick = J", "Kick", false, {"J"}, 0, ""},
+      // Both would take U: the later one is taken back, the first stands.
+      {"key_punch = U\nkey_kick = U", "Kick", false, {"K"}, 1, "key_kick"},
+      {"key_punch = U\nkey_kick = U", "Punch", false, {"U"}, 1, "key_kick"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    LogCapture log;
+    Settings s = Settings::parse(c.text, "settings.cfg");
+    EXPECT_EQ(log.count(LogLevel::Warning), c.warnings) << log.all();
+    if (c.warnings) {
+      EXPECT_TRUE(log.contains(c.named)) << log.all();
+    }
+    const ActionBinding* a = s.bindings.find(c.action);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(c.pad ? a->padButtons : a->keys, c.names);
+    EXPECT_TRUE(s.otherKeys.empty());
+  }
+}
+
+TEST(SettingsBindings, OnlyWhatDiffersIsWrittenAndReadBack) {
+  ScratchDir dir;
+  const std::string path = Settings::pathIn(dir.str());
+  Settings s;
+  ASSERT_TRUE(s.save(path));
+  EXPECT_EQ(readFile(path).find("key_"), std::string::npos);
+  s.bindings.find("Punch")->keys = {"U"};
+  s.bindings.find("MoveUp")->keys = {"I", "Keypad 8"};
+  s.bindings.find("Run")->padButtons = {"rightshoulder"};
+  ASSERT_TRUE(s.save(path));
+  const std::string text = readFile(path);
+  EXPECT_NE(text.find("key_punch = U\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("key_move_up = I, Keypad 8\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("pad_run = rightshoulder\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("key_kick"), std::string::npos) << text;
+  LogCapture log;
+  Settings r = Settings::load(path);
+  EXPECT_EQ(log.all(), "");
+  EXPECT_TRUE(r.bindings == s.bindings);
+}
+
 }  // namespace
 }  // namespace rumble

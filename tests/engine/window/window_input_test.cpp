@@ -482,5 +482,41 @@ TEST_F(WindowInputTest, SharedKeysRaiseEveryActionTheyStandFor) {
   }
 }
 
+// While a key is being chosen, the next key or pad button goes to the capture and raises nothing; the
+// table's new key then stands for its action, and the old one no longer does.
+TEST_F(WindowInputTest, ACaptureTakesTheNextPressAndTheNewKeyActs) {
+  world.input().startCapture();
+  send(key(SDLK_u, true));
+  frame();
+  send(key(SDLK_u, false));
+  EXPECT_FALSE(world.input().capturing());
+  auto got = world.input().takeCaptured();
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(got->device, InputDevice::Keyboard);
+  EXPECT_EQ(got->name, "U");
+  EXPECT_TRUE(probe->downs.empty());
+
+  world.input().startCapture();
+  padButton(SDL_CONTROLLER_BUTTON_A, true);  // would punch
+  frame();
+  padButton(SDL_CONTROLLER_BUTTON_A, false);
+  got = world.input().takeCaptured();
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(got->device, InputDevice::Pad);
+  EXPECT_EQ(got->name, "a");
+  EXPECT_TRUE(probe->downs.empty());
+
+  Bindings table = Bindings::defaults();
+  table.find("Punch")->keys = {"U"};
+  world.input().setBindings(table);
+  for (SDL_Keycode k : {SDLK_j, SDLK_u}) {
+    send(key(k, true));
+    frame();
+    send(key(k, false));
+    frame();
+  }
+  EXPECT_EQ(probe->downs, std::vector<std::string>{"Punch"});
+}
+
 }  // namespace
 }  // namespace rumble::testing

@@ -91,6 +91,27 @@ TEST_F(MenuContent, NoTwoButtonsOfAPageOverlapOnAnyScreenShape) {
 }
 
 // The whole way into a level by keys or a pad alone, and the ways back out.
+// A wide phone's sides are no bare strips: the sky, the street's picture and the shade of an open panel
+// run to the screen's edges, while its buttons keep to the safe area.
+TEST_F(MenuContent, BackdropsAndShadesReachTheEdgesOfAWidePhone) {
+  openMenu();
+  ASSERT_TRUE(click("MenuCanvas/PlayBtn"));
+  frames(1);
+  const Vec2 phone{2400, 1080};
+  const Rect safe = safeInsetsFor(phone);
+  ASSERT_GT(safe.x, 0);
+  for (const char* path : {"MenuCanvas/Backdrop", "MenuCanvas/Street", "MenuCanvas/PlayerSelection"}) {
+    GameObject* o = world->find(path);
+    ASSERT_NE(o, nullptr) << path;
+    const Rect r = o->getComponent<UiElement>()->screenRect(phone, safe);
+    EXPECT_TRUE(r.x <= 0 && r.y <= 0 && r.x + r.w >= phone.x && r.y + r.h >= phone.y)
+        << path << " covers " << r.x << "," << r.y << " " << r.w << "x" << r.h;
+  }
+  const Rect back =
+      world->find("MenuCanvas/PlayerSelection/BackBtn")->getComponent<Button>()->screenRect(phone, safe);
+  EXPECT_GE(back.x, safe.x - 0.5f);
+}
+
 TEST_F(MenuContent, KeysAndPadsDriveTheMenuFromPlayToALevel) {
   UiNavigator& nav = installNavigator(*world);
   openMenu();

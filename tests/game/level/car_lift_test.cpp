@@ -158,6 +158,22 @@ INSTANTIATE_TEST_SUITE_P(
                       ThrowMoment{"LongAfter", 600, true, false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(CarLifting, TheThrownCarThrowsDebrisAsItCatchesFireAndNotBefore) {
+  auto& fx = world.createObject("Effects").addComponent<ParticleBursts>();
+  auto debris = [&] {
+    int n = 0;
+    for (const auto& p : fx.particles()) n += p.age < p.life && p.kind == ParticleBursts::Kind::Debris;
+    return n;
+  };
+  liftAndCarry(cars[0]);
+  hud->OnThrowPressed();
+  runFrames(108);
+  EXPECT_EQ(debris(), 0);
+  runFrames(1);
+  EXPECT_TRUE(shown(cars[0].fire));
+  EXPECT_GT(debris(), 10);
+}
+
 TEST_F(CarLifting, ThrowPressFiresTheThrowAndSwapsTheButtonsAtOnce) {
   liftAndCarry(cars[0]);
   hud->OnThrowPressed();

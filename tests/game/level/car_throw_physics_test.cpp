@@ -11,6 +11,7 @@
 #include "game/state/constants.h"
 #include "platform/anim.h"
 #include "platform/physics.h"
+#include "platform/render.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 
@@ -109,6 +110,9 @@ TEST_F(ThrowPhysics, ThrownCarFliesSeveralMetresForwardAndKillsTheOpponentsItRea
   EXPECT_FALSE(aside.getComponent<HealthController>()->isDead);
   EXPECT_FLOAT_EQ(behind.getComponent<HealthController>()->power, 60);
   EXPECT_TRUE(car->findChild("Fire")->activeSelf());
+  GameObject* smoke = car->findPath("Fire/Smoke");
+  ASSERT_NE(smoke, nullptr);
+  EXPECT_TRUE(smoke->activeInHierarchy() && smoke->getComponent<ParticleEffect>()) << "the fire smokes";
   EXPECT_FLOAT_EQ(fighter->position().x, 0) << "the push only ever meets cars";
 }
 

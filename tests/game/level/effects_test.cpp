@@ -165,14 +165,27 @@ TEST(CarWreck, ACrashThrowsDebrisSmokeAndSparks) {
   GameObject& car = world.createObject("Car");
   car.setTag("Car");
   car.setPosition({4, 0, 2});
+  // A red body with a big white lamp on it: the bits are red (and glass and metal), never the lamp's.
+  GameObject& body = world.createObject("Body", &car);
+  body.addComponent<MeshRenderer>(MeshShape::Box, Vec3{4.2f, 0.8f, 1.8f}, Color{0.8f, 0.1f, 0.1f, 1});
+  GameObject& lamp = world.createObject("Lamp", &car);
+  lamp.addComponent<MeshRenderer>(MeshShape::Box, Vec3{5, 1, 2}, Color{1, 1, 0.2f, 1}).emissive = 1;
   wreckCar(car, nullptr);
   EXPECT_GT(count(fx, Kind::Debris), 10);
   EXPECT_GT(count(fx, Kind::Smoke), 0);
   EXPECT_GT(count(fx, Kind::Sparks), 0);
+  int red = 0, pale = 0, lit = 0;
   for (const auto& p : fx.particles())
     if (p.age < p.life) {
       EXPECT_NEAR(p.position.x, 4, 0.01f);
+      if (p.kind != Kind::Debris) continue;
+      red += p.color.r > 0.6f && p.color.g < 0.2f;
+      pale += p.color.b > 0.7f;
+      lit += p.color.g > 0.9f && p.color.b < 0.3f;
     }
+  EXPECT_GT(red, 4);
+  EXPECT_GT(pale, 1);
+  EXPECT_EQ(lit, 0);
   log::setStderr(true);
 }
 
