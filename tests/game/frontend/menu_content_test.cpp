@@ -100,7 +100,8 @@ TEST_F(MenuContent, BackdropsAndShadesReachTheEdgesOfAWidePhone) {
   const Vec2 phone{2400, 1080};
   const Rect safe = safeInsetsFor(phone);
   ASSERT_GT(safe.x, 0);
-  for (const char* path : {"MenuCanvas/Backdrop", "MenuCanvas/Street", "MenuCanvas/PlayerSelection"}) {
+  for (const char* path :
+       {"MenuCanvas/Backdrop", "MenuCanvas/Street", "MenuCanvas/PlayerSelection", "SettingsPanel/Backdrop"}) {
     GameObject* o = world->find(path);
     ASSERT_NE(o, nullptr) << path;
     const Rect r = o->getComponent<UiElement>()->screenRect(phone, safe);
