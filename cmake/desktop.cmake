@@ -19,6 +19,8 @@ set(data_dir ${RUMBLE_INSTALL_DATA})
 file(RELATIVE_PATH data_from_bin /p/${CMAKE_INSTALL_BINDIR} /p/${data_dir})
 target_compile_definitions(engine_assets PRIVATE RUMBLE_DATA_FROM_BIN="${data_from_bin}"
   RUMBLE_BUILD_DIR="$<TARGET_FILE_DIR:rumble>")
+# The manual page names the folder (a package lays it out as a game, under share/games).
+string(REPLACE "-" "\\-" data_from_bin_man "${data_from_bin}")
 
 # The icon at the desktop's sizes, painted by the same code that gives the window its icon.
 set(icon_sizes 16 22 24 32 48 64 128 256 512)
@@ -87,4 +89,5 @@ set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/strip_notes.cmake)
 include(CPack)
 unset(data_dir)
 unset(data_from_bin)
+unset(data_from_bin_man)
 unset(pkg)

@@ -57,8 +57,9 @@ CASES = [
     ("game", '#include "platform/anim.h"\nfloat f(const rumble::Animator& a) { return a.stateTime(); }', None),
 ]
 
-# What a compiler says when each kind of breach stops it.
-REFUSALS = ("No such file or directory", "is private within this context", "has no member named")
+# What a compiler says when each kind of breach stops it: g++'s words, then clang's.
+REFUSALS = ("No such file or directory", "is private within this context", "has no member named",
+            "file not found", "is a private member of", "no member named")
 
 
 def compile_flags(build_dir, folder):

@@ -63,10 +63,19 @@ class WindowedRun final : public FrameSource {
   World* world() override { return world_.get(); }
 
  private:
+  // open(), in order: what the run reads and writes, the window, the game in it.
+  bool openFiles();
+  bool openWindow();
+  bool startGame();
+  // stepOnce(), in order: the events, the world's frame, the picture.
+  bool stepOnce();
+  bool pollEvents();
+  double frameDuration();
+  bool drawPicture(Uint64 frameStart, bool shotNow);
+  void writeScreenshot();
   void apply(const Settings& s);
   void background(bool away);
   void refreshScreen();
-  bool stepOnce();
 
   const AppOptions options_;  // a copy: in a browser the run outlives the caller
   const bool screenshot_;
@@ -112,6 +121,10 @@ void WindowedRun::refreshScreen() {
 }
 
 bool WindowedRun::open() {
+  return openFiles() && openWindow() && startGame();
+}
+
+bool WindowedRun::openFiles() {
   if (!options_.script.empty()) {
     std::string err;
     if (!Script::load(options_.script, script_, &err)) {
@@ -131,7 +144,10 @@ bool WindowedRun::open() {
   }
   // Screenshots, recordings and scripted runs use the fixed frame duration: the same input, the same frames.
   fixedStep_ = screenshot_ || recording_ || !script_.lines.empty();
+  return true;
+}
 
+bool WindowedRun::openWindow() {
   const std::string dataDir = options_.dataDir.empty() ? defaultDataDir() : options_.dataDir;
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
@@ -155,7 +171,10 @@ bool WindowedRun::open() {
   }
   logInfo("window: " + window_->glDescription());
   opened_ = true;
+  return true;
+}
 
+bool WindowedRun::startGame() {
   world_ = std::make_unique<World>(WorldConfig{options_.seed});
   World& world = *world_;
   logClock_ = std::make_unique<log::ClockScope>([w = &world] { return w->clock().time(); });
@@ -226,6 +245,31 @@ void WindowedRun::background(bool away) {
 bool WindowedRun::stepOnce() {
   World& world = *world_;
   const Uint64 frameStart = SDL_GetPerformanceCounter();
+  if (!pollEvents()) return false;
+  refreshScreen();
+
+  const double dt = frameDuration();
+  if (botOn_) bot_.step(world);
+  world.frame(dt);
+  if (recorder_) recorder_->frameDone();
+  ++frames_;
+
+  const bool shotNow = screenshot_ && world.clock().realTime() + 1e-9 >= options_.screenshotAt;
+  drawn_ = drawPicture(frameStart, shotNow);
+  if (shotNow) {
+    writeScreenshot();
+    return false;
+  }
+  if (drawn_) window_->swap();
+
+  if (options_.frames && frames_ >= *options_.frames) return false;
+  if (Services::app().quitRequested()) return false;
+  return true;
+}
+
+// The window's events since the last frame. False when the window is closed.
+bool WindowedRun::pollEvents() {
+  World& world = *world_;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT) {
@@ -254,20 +298,21 @@ bool WindowedRun::stepOnce() {
       input_->handleEvent(e, world);
     }
   }
-  refreshScreen();
+  return true;
+}
 
-  double dt = options_.dt;
-  if (!fixedStep_) {
-    const Uint64 now = SDL_GetPerformanceCounter();
-    dt = std::min(0.1, static_cast<double>(now - last_) / freq_);
-    last_ = now;
-  }
-  if (botOn_) bot_.step(world);
-  world.frame(dt);
-  if (recorder_) recorder_->frameDone();
-  ++frames_;
+// The fixed step, or the wall time since the last frame (at most a tenth of a second).
+double WindowedRun::frameDuration() {
+  if (fixedStep_) return options_.dt;
+  const Uint64 now = SDL_GetPerformanceCounter();
+  const double dt = std::min(0.1, static_cast<double>(now - last_) / freq_);
+  last_ = now;
+  return dt;
+}
 
-  const bool shotNow = screenshot_ && world.clock().realTime() + 1e-9 >= options_.screenshotAt;
+// Draws the frame unless the screen would look as it does; true when it drew.
+bool WindowedRun::drawPicture(Uint64 frameStart, bool shotNow) {
+  World& world = *world_;
   const Vec2 pixels = window_->drawableSize();
   bool draw = !screenshot_ || shotNow;  // a screenshot run only needs the picture of its last frame
   if (draw && !screenshot_ && !forceDraw_ && stillFrames_ >= kStillFrames)
@@ -288,19 +333,14 @@ bool WindowedRun::stepOnce() {
     lastDrawnStart_ = 0;
     ++skippedFrames_;
   }
-  drawn_ = draw;
-  if (shotNow) {
-    int w = 0, h = 0;
-    std::vector<std::uint8_t> px = window_->readPixels(w, h);
-    code_ = writePng(options_.screenshot, w, h, px) ? 0 : 1;
-    if (code_ == 0) logInfo("screenshot written to " + options_.screenshot);
-    return false;
-  }
-  if (draw) window_->swap();
+  return draw;
+}
 
-  if (options_.frames && frames_ >= *options_.frames) return false;
-  if (Services::app().quitRequested()) return false;
-  return true;
+void WindowedRun::writeScreenshot() {
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> px = window_->readPixels(w, h);
+  code_ = writePng(options_.screenshot, w, h, px) ? 0 : 1;
+  if (code_ == 0) logInfo("screenshot written to " + options_.screenshot);
 }
 
 bool WindowedRun::frame() {

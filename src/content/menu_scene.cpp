@@ -17,7 +17,8 @@ namespace menu {
 GameObject& makeScreen(GameObject& canvas, const char* name, const char* heading) {
   GameObject& screen =
       frontend::toScreenEdges(makePanel(canvas, name, UiLayout::fill(), {0.03f, 0.03f, 0.08f, 0.78f}, 0));
-  makeText(screen, "Heading", heading, UiLayout::at({0.5f, 0}, {1400, 110}, {0, 40}, {0.5f, 0}), 84,
+  // Below the ad banner's strip along the top (110 high), which would otherwise hide the page's name.
+  makeText(screen, "Heading", heading, UiLayout::at({0.5f, 0}, {1400, 100}, {0, 125}, {0.5f, 0}), 78,
            palette::kAccent);
   screen.setActive(false);
   return screen;

@@ -1,5 +1,6 @@
 #include "content/settings_panel.h"
 
+#include "content/frontend_widgets.h"
 #include "content/ui_kit.h"
 
 namespace rumble::content {
@@ -116,6 +117,7 @@ GameObject& addSettingsPanel(World& world) {
   GameObject& backdrop = makePanel(root, "Backdrop", UiLayout::fill(), {0, 0, 0, 0.62f}, 0);
   backdrop.addComponent<Button>().layout = UiLayout::fill();
   backdrop.getComponent<Button>()->pressedColor = {1, 1, 1, 1};
+  frontend::toScreenEdges(backdrop);  // a wide phone's sides are dimmed and taken too
 
   GameObject& box = makePanel(root, "Box", UiLayout::at({0.5f, 0.5f}, kBoxSize), palette::kPanel, 36);
   box.getComponent<Image>()->outline = {1, 1, 1, 0.12f};

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -201,7 +202,9 @@ class Component {
   bool enabledCalled_ = false;  // onEnable ran without a matching onDisable
   bool started_ = false;
   bool destroyed_ = false;
+  bool updates_ = true;  // has a per-frame step of its own (see GameObject::addComponent)
   std::size_t worldIndex_ = 0;
+  std::size_t updateIndex_ = 0;  // in the world's list of components with a per-frame step
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -268,6 +271,10 @@ class GameObject {
   T& addComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *c;
+    // A class whose update() is still Component's own has no per-frame step: the frame's walk skips it.
+    // Where that cannot be told (an update() it keeps private), it is walked.
+    if constexpr (requires { &T::update; })
+      c->updates_ = !std::is_same_v<decltype(&T::update), void (Component::*)()>;
     attach(std::move(c));
     return ref;
   }

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/picture.h"
 #include "platform/storage.h"
-#include "platform/ui.h"
 
 namespace rumble {
 

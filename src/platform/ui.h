@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/picture.h"
 #include "platform/scene.h"
 
 namespace rumble {
@@ -118,14 +119,6 @@ class Image : public UiElement {
 
  private:
   float fill_ = 1;
-};
-
-// Decoded RGBA pixels, 8 bits a channel, rows top to bottom.
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgba;
-  std::uint64_t version = 0;  // changes when the pixels change, so a renderer re-uploads
-  bool empty() const { return width <= 0 || height <= 0; }
 };
 
 class RawImage : public UiElement {

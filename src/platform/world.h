@@ -179,6 +179,7 @@ class World {
   std::vector<std::unique_ptr<System>> systems_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> components_;  // creation order; null where destroyed
+  std::vector<Component*> updaters_;    // those of them with a per-frame step, in the same order
   std::unordered_map<const TypeInfo*, std::vector<Component*>> byType_;  // live ones, creation order
   std::vector<Component*> pendingStart_;
   std::vector<std::pair<GameObject*, std::weak_ptr<void>>> destroyQueue_;

@@ -83,6 +83,23 @@ TEST(Runner, ARecordingThatCannotBeWrittenIsReported) {
   EXPECT_TRUE(r.logHas("recording /dev/full")) << r.log;
 }
 
+TEST(Runner, ASaveFileThatCannotBeUsedIsToldOnScreenAndLeftAlone) {
+  // The store opens before the first scene: its notice must wait for the banner, not be lost. A folder
+  // where the save file should be is a fault even root cannot write through.
+  TempDir d;
+  std::filesystem::create_directories(d.path() / "progress.db" / "inside");
+  auto r = runScenario(
+      "frames 2\n"
+      "expect NoticeBanner/Box shown\n"
+      "expect NoticeBanner/Box/Text text=Cannot read the save file: this game is not saved\n"
+      "wait 4.1\n"
+      "expect NoticeBanner/Box hidden\n"
+      "quit\n",
+      {}, d.str());
+  EXPECT_EQ(r.exitCode, 0) << r.log;
+  EXPECT_TRUE(std::filesystem::is_directory(d.path() / "progress.db" / "inside"));
+}
+
 TEST(Runner, ABotRunThatNeverReachesAnEndScreenFails) {
   TempDir d;
   auto r = runScenario("", {"--bot", "--level", "1", "--frames", "30"}, d.str());

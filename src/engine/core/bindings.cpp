@@ -153,14 +153,20 @@ std::string Input::actionLabel(std::string_view name, InputDevice device) const 
   if (name == action::kMove) {
     if (device == InputDevice::Pad) return "the left stick";
     if (device == InputDevice::Keyboard) {
-      // The first key of each direction, together: "WASD".
-      std::string keys;
+      // The first key of each direction: letters together ("WASD"), the arrows by their name, and any
+      // other mix one after another ("W/Left/S/D"), so a rebound direction never runs into the next.
+      std::vector<std::string> keys;
+      bool letters = true;
       for (const char* dir : {action::kMoveUp, action::kMoveLeft, action::kMoveDown, action::kMoveRight}) {
         const ActionBinding* d = bindings_.find(dir);
         if (!d || d->keys.empty()) return {};
-        keys += keyLabel(d->keys.front());
+        keys.push_back(keyLabel(d->keys.front()));
+        letters = letters && keys.back().size() == 1;
       }
-      return keys;
+      if (keys == std::vector<std::string>{"Up", "Left", "Down", "Right"}) return "the arrow keys";
+      std::string out;
+      for (const std::string& k : keys) out += (out.empty() || letters ? "" : "/") + k;
+      return out;
     }
   }
   const ActionBinding* a = bindings_.find(name);

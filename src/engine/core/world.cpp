@@ -37,6 +37,10 @@ GameObject& World::createObject(std::string name, GameObject* parent) {
 void World::registerComponent(Component* c) {
   c->worldIndex_ = components_.size();
   components_.push_back(c);
+  if (c->updates_) {
+    c->updateIndex_ = updaters_.size();
+    updaters_.push_back(c);
+  }
   byType_[&c->type()].push_back(c);
   GameObject& o = c->gameObject();
   // Outside a build, a component added to an active object gets its load time at once.
@@ -161,6 +165,7 @@ void World::destroyNow(GameObject& o) {
     c->destroyed_ = true;
     c->life_.reset();
     components_[c->worldIndex_] = nullptr;
+    if (c->updates_) updaters_[c->updateIndex_] = nullptr;
     ++nullComponents_;
     std::erase(byType_[&c->type()], c.get());
     if (!c->started_) std::erase(pendingStart_, c.get());
@@ -195,6 +200,8 @@ void World::compactComponents() {
   if (nullComponents_ > 0) {
     std::erase(components_, nullptr);
     for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->worldIndex_ = i;
+    std::erase(updaters_, nullptr);
+    for (std::size_t i = 0; i < updaters_.size(); ++i) updaters_[i]->updateIndex_ = i;
     nullComponents_ = 0;
   }
 }
@@ -316,9 +323,11 @@ void World::runStarts() {
 }
 
 void World::runUpdates() {
-  const std::size_t n = components_.size();
+  // Only components with a step of their own: a street's colliders, agents and volumes outnumber its
+  // behaviours several times, and reading each of them every frame was a cache miss apiece.
+  const std::size_t n = updaters_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
+    Component* c = updaters_[i];
     if (c && c->started_ && c->enabled_ && !c->destroyed_ && c->object_->activeInHierarchy_) c->update();
   }
 }

@@ -134,8 +134,8 @@ void AdOverlay::showVideo(const std::string& network, const std::string& title, 
 
 namespace {
 
-Text& addText(World& w, GameObject& parent, const char* name, UiLayout layout, float size,
-              Color color = {1, 1, 1, 1}) {
+Text& addAdText(World& w, GameObject& parent, const char* name, UiLayout layout, float size,
+                Color color = {1, 1, 1, 1}) {
   GameObject& o = w.createObject(name, &parent);
   Text& t = o.addComponent<Text>("", size);
   t.layout = layout;
@@ -210,7 +210,7 @@ AdOverlay* HouseAdsKit::overlay() {
   auto& strip = banner.addComponent<Image>(Color{0.98f, 0.74f, 0.12f, 1});
   strip.layout = UiLayout::at({0.5f, 0}, {960, 110}, {}, {0.5f, 0});
   strip.cornerRadius = 8;
-  ov.bannerText = &addText(w, banner, "Text", UiLayout::fill({16, 8}), 34, {0.07f, 0.07f, 0.1f, 1});
+  ov.bannerText = &addAdText(w, banner, "Text", UiLayout::fill({16, 8}), 34, {0.07f, 0.07f, 0.1f, 1});
   banner.setActive(false);
   ov.bannerStrip = &banner;
 
@@ -227,11 +227,11 @@ AdOverlay* HouseAdsKit::overlay() {
   block.pressedColor = {0, 0, 0, 0};
   block.bind([] {});
   ov.adTitle =
-      &addText(w, panel, "Title", UiLayout::at({0.5f, 0.3f}, {1600, 120}), 84, {0.98f, 0.74f, 0.12f, 1});
-  ov.adBody = &addText(w, panel, "Body", UiLayout::at({0.5f, 0.5f}, {1500, 200}), 44);
-  ov.adNetwork = &addText(w, panel, "Network", UiLayout::at({0, 1}, {500, 60}, {24, -24}, {0, 1}), 28,
-                          {0.72f, 0.75f, 0.82f, 1});
-  ov.countdown = &addText(w, panel, "Countdown", UiLayout::at({0, 0}, {140, 100}, {40, 40}, {0, 0}), 64);
+      &addAdText(w, panel, "Title", UiLayout::at({0.5f, 0.3f}, {1600, 120}), 84, {0.98f, 0.74f, 0.12f, 1});
+  ov.adBody = &addAdText(w, panel, "Body", UiLayout::at({0.5f, 0.5f}, {1500, 200}), 44);
+  ov.adNetwork = &addAdText(w, panel, "Network", UiLayout::at({0, 1}, {500, 60}, {24, -24}, {0, 1}), 28,
+                            {0.72f, 0.75f, 0.82f, 1});
+  ov.countdown = &addAdText(w, panel, "Countdown", UiLayout::at({0, 0}, {140, 100}, {40, 40}, {0, 0}), 64);
   GameObject& close = w.createObject("CloseButton", &panel);
   auto& closeLook = close.addComponent<Image>(Color{0.88f, 0.2f, 0.18f, 1});
   closeLook.layout = UiLayout::at({1, 0}, {120, 120}, {-40, 40}, {1, 0});
@@ -241,7 +241,7 @@ AdOverlay* HouseAdsKit::overlay() {
   closeBtn.color = closeLook.color;
   closeBtn.bind(ov, "Close");
   closeBtn.cancel = true;
-  addText(w, close, "Label", UiLayout::fill(), 56).text = "X";
+  addAdText(w, close, "Label", UiLayout::fill(), 56).text = "X";
   ov.closeButton = &close;
   panel.setActive(false);
   ov.adPanel = &panel;

@@ -3,9 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 
-#include "engine/core/files.h"
+#include "engine/kits/consent_file.h"
 #include "platform/log.h"
 #include "platform/world.h"
 
@@ -48,8 +47,8 @@ std::string filePath(const std::string& dir) {
   return dir.empty() ? std::string() : dir + "/" + LocalConsentSdk::kFile;
 }
 
-Text& addText(World& w, GameObject& parent, const char* name, const std::string& text, UiLayout layout,
-              float size, Color color = {1, 1, 1, 1}) {
+Text& addConsentText(World& w, GameObject& parent, const char* name, const std::string& text, UiLayout layout,
+                     float size, Color color = {1, 1, 1, 1}) {
   GameObject& o = w.createObject(name, &parent);
   Text& t = o.addComponent<Text>(text, size);
   t.layout = layout;
@@ -67,20 +66,15 @@ Button& addButton(World& w, GameObject& parent, ConsentDialog& dialog, const cha
   b.layout = layout;
   b.color = color;
   b.bind(dialog, op);
-  addText(w, o, "Label", label, UiLayout::fill(), 44, {0.07f, 0.07f, 0.1f, 1});
+  addConsentText(w, o, "Label", label, UiLayout::fill(), 44, {0.07f, 0.07f, 0.1f, 1});
   return b;
 }
 }  // namespace
 
 LocalConsentSdk::LocalConsentSdk(Options options) : state_(std::make_shared<State>()) {
   state_->options = std::move(options);
-  std::string path = filePath(state_->options.dataDir), text;
-  // A few bytes when it is ours; anything large is not worth reading.
-  if (!path.empty() && files::readCapped(path, 64 * 1024, text)) {
-    auto j = nlohmann::json::parse(text, nullptr, false);
-    std::string a = (j.is_object() && j.contains("answer") && j["answer"].is_string())
-                        ? j["answer"].get<std::string>()
-                        : std::string();
+  std::string path = filePath(state_->options.dataDir), a;
+  if (!path.empty() && readConsentAnswer(path, a)) {
     if (a == "accepted" || a == "declined") {
       state_->answer = a;
       state_->status = Status::Obtained;
@@ -175,8 +169,7 @@ void LocalConsentSdk::recordAnswer(const std::string& answer) {
   state_->status = Status::Obtained;
   std::string path = filePath(state_->options.dataDir), why;
   if (path.empty()) return;
-  nlohmann::json j = {{"answer", answer}};
-  if (!files::writeAtomically(path, j.dump(), &why)) logWarning("consent: could not keep the answer: " + why);
+  if (!writeConsentAnswer(path, answer, &why)) logWarning("consent: could not keep the answer: " + why);
 }
 
 bool LocalConsentSdk::showForm(std::function<void(const Error*)> onDismissed, Error* error) {
@@ -210,12 +203,13 @@ bool LocalConsentSdk::showForm(std::function<void(const Error*)> onDismissed, Er
   Image& back = panel.addComponent<Image>(Color{0.08f, 0.09f, 0.14f, 0.97f});
   back.layout = UiLayout::at({0.5f, 0.5f}, {1200, 700});
   back.cornerRadius = 24;
-  addText(w, panel, "Title", "Your privacy", UiLayout::at({0.5f, 0}, {1000, 100}, {0, 40}, {0.5f, 0}), 64,
-          {0.98f, 0.74f, 0.12f, 1});
-  addText(w, panel, "Body",
-          "Street Rumble shows ads to stay free. Do you agree that we and our ad partners use data from "
-          "this device to choose and measure them? You can answer either way and keep playing.",
-          UiLayout::at({0.5f, 0.45f}, {1060, 300}), 36);
+  addConsentText(w, panel, "Title", "Your privacy", UiLayout::at({0.5f, 0}, {1000, 100}, {0, 40}, {0.5f, 0}),
+                 64, {0.98f, 0.74f, 0.12f, 1});
+  addConsentText(
+      w, panel, "Body",
+      "Street Rumble shows ads to stay free. Do you agree that we and our ad partners use data from "
+      "this device to choose and measure them? You can answer either way and keep playing.",
+      UiLayout::at({0.5f, 0.45f}, {1060, 300}), 36);
   addButton(w, panel, dialog, "AcceptButton", "Accept", "Accept",
             UiLayout::at({0.3f, 1}, {380, 110}, {0, -50}, {0.5f, 1}), {0.22f, 0.74f, 0.33f, 1});
   addButton(w, panel, dialog, "DeclineButton", "Decline", "Decline",

@@ -15,7 +15,7 @@ namespace rumble {
 namespace {
 
 constexpr int kMaxPath = 256;
-constexpr int kQueryNodes = 2048;
+constexpr int kCrowdQueryNodes = 2048;
 constexpr int kCheckLookahead = 10;
 constexpr float kTargetReplanDelay = 1.0f;  // seconds
 constexpr float kTopologyOptSeconds = 0.5f;
@@ -133,7 +133,7 @@ void Crowd::ensureWorkers() {
     w.query = dtAllocNavMeshQuery();
     w.avoid = dtAllocObstacleAvoidanceQuery();
     w.path.resize(kMaxPath);
-    const bool good = w.query && w.avoid && dtStatusSucceed(w.query->init(mesh_, kQueryNodes)) &&
+    const bool good = w.query && w.avoid && dtStatusSucceed(w.query->init(mesh_, kCrowdQueryNodes)) &&
                       w.avoid->init(CrowdAgent::kMaxNeighbours, 8);
     if (!good) {
       dtFreeNavMeshQuery(w.query);

@@ -66,7 +66,10 @@ UiRenderer::~UiRenderer() = default;
 // Draws every icon's distance function once into the icon atlas.
 bool UiRenderer::bakeIcons() {
   gl::Program bake;
-  const std::string fragment = std::string(shaders::kIconLibrary) + shaders::kIconBakeMain;
+  // Two steps, not `std::string(a) + b`: inlined into a larger unit, GCC 12 warns of a memcpy out of the
+  // string's bounds there (a false -Warray-bounds, an error under -Werror).
+  std::string fragment = shaders::kIconLibrary;
+  fragment += shaders::kIconBakeMain;
   if (!bake.build("icon bake", shaders::kIconBakeVertex, fragment.c_str())) return false;
   const int w = kIconTile * kIconColumns, h = kIconTile * kIconRows;
   icons_.create();

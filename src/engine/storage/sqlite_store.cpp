@@ -22,6 +22,14 @@ constexpr int kReopenFrames = 60;
 // At exit there are no more frames to try in: a lock may be waited for a little.
 constexpr int kExitBusyTimeoutMs = 500;
 
+// What the notice banner tells the player, short enough for one line (the log line beside each says
+// more).
+constexpr const char* kNotSavedNotice = "Cannot save: the save file cannot be written";
+constexpr const char* kUnreadNotice = "Cannot read the save file: this game is not saved";
+constexpr const char* kBusyNotice = "Not saved yet: the save file is in use";
+constexpr const char* kSavedAgainNotice = "Progress is being saved again";
+constexpr const char* kBackNotice = "The saved progress is back";
+
 std::string joinKeys(const std::set<std::string, std::less<>>& keys) {
   std::string out;
   for (auto& k : keys) out += (out.empty() ? "" : ", ") + ("'" + k + "'");
@@ -159,24 +167,31 @@ void SqliteStore::adopt(storage::OpenResult opened, bool first) {
     mode_ = before == Mode::Unread && !first ? Mode::Unread : Mode::Copy;
   }
 
-  // Say once what it means for the player.
+  // Say once what it means for the player: in the log, and on screen for whoever never reads it.
   if (first) {
-    if (mode_ == Mode::Copy && opened.access == Access::ReadOnly)
+    if (mode_ == Mode::Copy && opened.access == Access::ReadOnly) {
       logError("progress database " + path_ + " cannot be written (" + opened.why +
                "): the saved progress is read, but this run's progress is not being saved; it is kept in "
                "memory and saved once the file can be written");
-    else if (mode_ == Mode::Copy)
+      Services::notify(kNotSavedNotice);
+    } else if (mode_ == Mode::Copy) {
       logError("progress database " + path_ + " cannot be made (" + opened.why +
                "); progress is kept in memory only, and saved once it can be");
-    else if (mode_ == Mode::Unread)
+      Services::notify(kNotSavedNotice);
+    } else if (mode_ == Mode::Unread) {
       logError("progress database " + path_ + " cannot be read (" + opened.why +
                "); the file is left as it is, and this run plays a new game that is not saved over it");
+      Services::notify(kUnreadNotice);
+    }
   } else if (before != Mode::Saving && mode_ == Mode::Saving) {
-    if (before == Mode::Unread)
+    if (before == Mode::Unread) {
       logInfo("progress database " + path_ + " can be read again; the saved progress is back");
-    else
+      Services::notify(kBackNotice);
+    } else {
       logInfo("progress database " + path_ + " can be written again; saving " +
               std::to_string(dirty_.size()) + " values that were waiting");
+      Services::notify(kSavedAgainNotice);
+    }
   } else if (before == Mode::Unread && mode_ == Mode::Copy) {
     logInfo("progress database " + path_ +
             " can be read again (but not written); the saved progress is back");
@@ -226,7 +241,10 @@ bool SqliteStore::flush() {
   }
   std::string why;
   if (!commitDirty(&why)) return false;
-  if (failing_) logInfo("progress is being saved again");
+  if (failing_) {
+    logInfo("progress is being saved again");
+    Services::notify(kSavedAgainNotice);
+  }
   failing_ = false;
   retryInterval_ = 1;
   return true;
@@ -260,9 +278,11 @@ bool SqliteStore::commitDirty(std::string* why) {
 
 void SqliteStore::failed(const std::string& why, int code) {
   lastFailureBusy_ = (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
-  if (!failing_)
+  if (!failing_) {
     logError("progress is not being saved (" + why + "); " + std::to_string(dirty_.size()) +
              " values wait in memory and are tried again: " + joinKeys(dirty_));
+    Services::notify(lastFailureBusy_ ? kBusyNotice : kNotSavedNotice);
+  }
   failing_ = true;
   scheduleRetry();
 }

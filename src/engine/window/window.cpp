@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <cctype>
+#include <cstdarg>
+#include <cstring>
 
 #include "engine/render/app_icon.h"
 #include "engine/render/gl.h"
@@ -21,6 +23,40 @@ extern "C" int __lsan_is_turned_off() {
 namespace rumble {
 
 namespace {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+void dropWaylandLog(const char*, va_list) {}
+#endif
+
+// Outside a login session (no XDG_RUNTIME_DIR) libwayland, which SDL loads to look for a compositor, writes
+// "error: XDG_RUNTIME_DIR is invalid or not set in the environment." straight to stderr. With neither that
+// nor WAYLAND_DISPLAY there is no compositor to reach, so its line says nothing our own error does not:
+// its handler is swapped for a silent one in the library SDL loads (a soname is loaded once per process,
+// and the handle is never closed). Wherever a compositor could answer, libwayland keeps its say.
+void quietWaylandWithoutASession() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  auto set = [](const char* name) {
+    const char* v = SDL_getenv(name);
+    return v && *v;
+  };
+  if (set("WAYLAND_DISPLAY") || set("XDG_RUNTIME_DIR")) return;
+  // A driver asked for by name (offscreen for screenshots) never looks for a compositor.
+  if (const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+      driver && *driver && !std::strstr(driver, "wayland"))
+    return;
+  void* lib = SDL_LoadObject("libwayland-client.so.0");
+  if (!lib) {
+    SDL_ClearError();
+    return;
+  }
+  using Handler = void (*)(const char*, va_list);
+  if (auto setHandler =
+          reinterpret_cast<void (*)(Handler)>(SDL_LoadFunction(lib, "wl_log_set_handler_client")))
+    setHandler(&dropWaylandLog);
+  else
+    SDL_ClearError();
+#endif
+}
+
 SDL_GLContext tryContext(SDL_Window* w, bool es) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
                       es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
@@ -38,6 +74,7 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* er
   // Default priority: the same hint given in the environment still wins. (The window's X11 class and
   // Wayland app id are the binary's name, "rumble": the desktop entry's StartupWMClass names it.)
   SDL_SetHintWithPriority(SDL_HINT_APP_NAME, config.appName.c_str(), SDL_HINT_DEFAULT);
+  quietWaylandWithoutASession();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     return fail(std::string("video: ") + SDL_GetError());
   // With no display to be had SDL falls back to drawing nowhere (its offscreen or dummy driver): a window
@@ -52,7 +89,8 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* er
         const char* v = SDL_getenv(name);
         return std::string(name) + "=" + (v && *v ? "'" + std::string(v) + "'" : std::string("(unset)"));
       };
-      return fail("no display could be opened (" + env("DISPLAY") + ", " + env("WAYLAND_DISPLAY") +
+      return fail("no display could be opened (" + env("DISPLAY") + ", " + env("WAYLAND_DISPLAY") + ", " +
+                  env("XDG_RUNTIME_DIR") +
                   "); use --headless, or SDL_VIDEODRIVER=offscreen to draw without a display");
     }
   }

@@ -11,7 +11,7 @@
 namespace rumble {
 namespace {
 
-Vec3 flat(Vec3 v) {
+Vec3 alongGround(Vec3 v) {
   return {v.x, 0, v.z};
 }
 
@@ -53,7 +53,7 @@ void HitReaction::struck(Vec3 direction, float damage) {
     flashLeft_ = flashTime;
     flash(1);
   }
-  const Vec3 dir = flat(direction).normalized();
+  const Vec3 dir = alongGround(direction).normalized();
   if (knockBack > 0 && knockBackTime > 0 && dir.lengthSquared() > 0.5f) {
     const float weight = referenceDamage > 0 ? std::clamp(damage / referenceDamage, 0.5f, 2.0f) : 1.0f;
     pushDir_ = dir;
@@ -97,7 +97,7 @@ bool HitReaction::pathClear(Vec3 from, Vec3 step) const {
   if (auto* agent = getComponent<NavAgent>(); agent && agent->isActiveAndEnabled()) {
     const Vec3 to = from + step;
     const std::optional<Vec3> onMesh = nav::nearestPoint(world(), to);
-    if (!onMesh || flat(*onMesh - to).length() > kOffMesh) return false;
+    if (!onMesh || alongGround(*onMesh - to).length() > kOffMesh) return false;
   }
   return true;
 }

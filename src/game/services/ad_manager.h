@@ -17,7 +17,8 @@ class AdMAnagerRemote : public Component {
   struct AppAttributes {};
 
   // Ad unit identifiers, refreshed by every completed fetch; the kit's adapters copy them when it
-  // initialises.
+  // initialises. Each is named after its remote configuration key, spelling and all ("Rewared"): the
+  // configuration that is served uses these keys, and a key spelt right would find nothing.
   std::string BrisaBannerID;
   std::string BrisaInterstitialID;
   std::string BrisaRewaredID;

@@ -51,6 +51,28 @@ TEST(Bindings, LabelsComeFromTheTableSoARemappedKeyShowsAtOnce) {
   EXPECT_EQ(in.fillActionTokens("{Punch} to punch."), "Press F to punch.");
 }
 
+// The four directions are named together; a key whose name is a word keeps them apart.
+TEST(Bindings, MoveNamesTheFourRemappedDirectionsReadably) {
+  struct Case {
+    std::vector<std::string> keys;  // up, left, down, right
+    const char* want;
+  } cases[] = {
+      {{"I", "J", "K", "L"}, "IJKL"},
+      {{"Up", "Left", "Down", "Right"}, "the arrow keys"},
+      {{"W", "Left", "S", "D"}, "W/Left/S/D"},
+  };
+  for (const Case& c : cases) {
+    Input in;
+    in.setDevice(InputDevice::Keyboard);
+    Bindings remapped = in.bindings();
+    const char* dirs[] = {"MoveUp", "MoveLeft", "MoveDown", "MoveRight"};
+    for (int i = 0; i < 4; ++i) remapped.find(dirs[i])->keys = {c.keys[static_cast<std::size_t>(i)]};
+    in.setBindings(remapped);
+    EXPECT_EQ(in.actionLabel("Move"), c.want);
+    EXPECT_EQ(in.fillActionTokens("{Move} to walk."), std::string("Use ") + c.want + " to walk.");
+  }
+}
+
 TEST(Bindings, LevelTextsFillTheirTokensForTheDevice) {
   const char* text = "{Move}, {Punch} to punch and {Kick} to kick. {Special} when it glows. {Nope} stays.";
   struct Case {

@@ -46,6 +46,32 @@ class Spawner : public Component {
   void start() override { trace("spawner.start"); }
 };
 
+// Per-frame steps declared at different places in a class's ancestry, next to a component that has none.
+class Quiet : public Component {
+  RUMBLE_COMPONENT(Quiet)
+};
+class Stepper : public Component {
+  RUMBLE_COMPONENT(Stepper)
+ public:
+  explicit Stepper(std::string id) : id(std::move(id)) {}
+  std::string id;
+  void update() override { trace(id); }
+};
+class InheritedStep : public Stepper {  // its step is its base's
+  RUMBLE_COMPONENT(InheritedStep)
+ public:
+  using Stepper::Stepper;
+};
+class QuietBaseStep : public Quiet {  // a step of its own over a base that has none
+  RUMBLE_COMPONENT(QuietBaseStep)
+ public:
+  void update() override { trace("quietBase"); }
+};
+class PrivateStep : public Component {  // a step the world cannot see from outside
+  RUMBLE_COMPONENT(PrivateStep)
+  void update() override { trace("private"); }
+};
+
 struct WorldTest : ::testing::Test {
   std::vector<std::string> events;
   void SetUp() override { gTrace = &events; }
@@ -114,6 +140,42 @@ TEST_F(WorldTest, UpdatesRunOnlyWhileEnabledOnAnActiveObject) {
   EXPECT_EQ(w.findWithTag("Untagged"), &parent);
   parent.setActive(false);
   EXPECT_EQ(w.findWithTag("Untagged"), nullptr) << "tag lookup sees active objects only";
+}
+
+TEST_F(WorldTest, EveryPerFrameStepRunsInCreationOrderWhateverDeclaresItAndAcrossDestroys) {
+  World w;
+  w.createObject("Q0").addComponent<Quiet>();
+  GameObject& s1 = w.createObject("S1");
+  s1.addComponent<Stepper>("s1");
+  GameObject& q2 = w.createObject("Q2");
+  q2.addComponent<Quiet>();
+  GameObject& i3 = w.createObject("I3");
+  i3.addComponent<InheritedStep>("inherited");
+  i3.addComponent<Quiet>();
+  GameObject& b4 = w.createObject("B4");
+  b4.addComponent<QuietBaseStep>();
+  w.createObject("P5").addComponent<PrivateStep>();
+  auto frame = [&] {
+    events.clear();
+    w.frame(kDt);
+    return events;
+  };
+  using Steps = std::vector<std::string>;
+  EXPECT_EQ(frame(), (Steps{"s1", "inherited", "quietBase", "private"}));
+
+  // Objects go at the end of the frame that destroys them; the lists close up behind them, and a later
+  // removal still takes out the right one.
+  w.destroy(s1);
+  w.destroy(q2);
+  EXPECT_EQ(frame(), (Steps{"s1", "inherited", "quietBase", "private"}));
+  w.createObject("S6").addComponent<Stepper>("s6");
+  EXPECT_EQ(frame(), (Steps{"inherited", "quietBase", "private", "s6"}));
+  w.destroy(i3);
+  frame();
+  EXPECT_EQ(frame(), (Steps{"quietBase", "private", "s6"}));
+  w.destroy(b4);
+  frame();
+  EXPECT_EQ(frame(), (Steps{"private", "s6"}));
 }
 
 TEST_F(WorldTest, HandlesReadNoneOnceTheTargetIsDestroyed) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -188,22 +189,26 @@ TEST(Screenshot, AnUnwritablePathFailsTheRun) {
 }
 
 // A display that cannot be opened (a DISPLAY naming no server) is one clear error and exit 1, not a game
-// running where nobody can see it.
+// running where nobody can see it; outside a login session too (no XDG_RUNTIME_DIR), where libwayland used
+// to add a line of its own while SDL looked for a compositor.
 TEST(Screenshot, ADisplayThatCannotBeOpenedIsOneErrorAndExitOne) {
   fs::path dir = tempDir("nodisplay");
   const std::string err = (dir / "err.txt").string();
-  std::string cmd = std::string("env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:987 XDG_RUNTIME_DIR=") +
-                    dir.string() + " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " + RUMBLE_BINARY +
-                    " --data-dir " + dir.string() + " --frames 5 >/dev/null 2>" + err;
-  int rc = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(rc));
-  EXPECT_EQ(WEXITSTATUS(rc), 1);
-  std::ifstream in(err);
-  std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(log.find("] E cannot open the game window: no display could be opened (DISPLAY=':987'"),
-            std::string::npos)
-      << log;
-  EXPECT_EQ(log.find("mission: "), std::string::npos) << "the game never started";
+  for (const std::string& session : {"XDG_RUNTIME_DIR=" + dir.string(), std::string("-u XDG_RUNTIME_DIR")}) {
+    std::string cmd = "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY " + session +
+                      " DISPLAY=:987 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " + RUMBLE_BINARY +
+                      " --data-dir " + dir.string() + " --frames 5 >/dev/null 2>" + err;
+    int rc = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(rc)) << session;
+    EXPECT_EQ(WEXITSTATUS(rc), 1) << session;
+    std::ifstream in(err);
+    std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(
+        log.rfind("[0.000] E cannot open the game window: no display could be opened (DISPLAY=':987'", 0), 0u)
+        << session << ":\n"
+        << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << session << ": one line\n" << log;
+  }
   fs::remove_all(dir);
 }
 

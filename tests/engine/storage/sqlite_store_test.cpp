@@ -240,6 +240,7 @@ TEST(SqliteStore, AWriteThatMeetsALockIsQueuedWithoutWaitingAndSavedOnALaterFram
   ASSERT_EQ(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);  // holds the write lock
 
   LogCapture log;
+  Services::takeNotices();
   vfs.arm({});
   store->setInt("TotalReward", 220);
   store->setInt("currentLevel", 2);
@@ -248,6 +249,8 @@ TEST(SqliteStore, AWriteThatMeetsALockIsQueuedWithoutWaitingAndSavedOnALaterFram
   vfs.disarm();
   EXPECT_EQ(log.count(LogLevel::Error), 1) << log.all();  // one line for the run of failures
   EXPECT_TRUE(log.contains("'TotalReward'")) << log.all();
+  // The player is told too, once, on screen.
+  EXPECT_EQ(Services::takeNotices(), std::vector<std::string>{"Not saved yet: the save file is in use"});
   EXPECT_EQ(store->getInt("TotalReward", 0), 220);  // play sees the new value meanwhile
 
   for (int frame = 0; frame < 5; ++frame) Services::runPosted();
@@ -257,6 +260,7 @@ TEST(SqliteStore, AWriteThatMeetsALockIsQueuedWithoutWaitingAndSavedOnALaterFram
   for (int frame = 0; frame < 64 && !store->allSaved(); ++frame) Services::runPosted();
   EXPECT_TRUE(store->allSaved());
   EXPECT_TRUE(log.contains("saved again")) << log.all();
+  EXPECT_EQ(Services::takeNotices(), std::vector<std::string>{"Progress is being saved again"});
   store.reset();
   Services::reset();
   auto reopened = openProgressStore(dir.str());
@@ -361,17 +365,26 @@ TEST_P(SqliteStorePermission, KeepsTheFileSaysSoOnceAndSavesOnceMended) {
     auto store = openProgressStore(dir.str());
     auto board = openLocalLeaderboard(store, true);  // shares the store's connection: no second line
     f.check(log.count(LogLevel::Error) == 1, "one error line expected, got:\n" + log.all());
+    const bool readable = c.mode != SqliteStore::Mode::Unread;
+    // The player, who never reads the log, is told on screen.
+    const std::vector<std::string> told = Services::takeNotices();
+    f.check(told == std::vector<std::string>{readable ? "Cannot save: the save file cannot be written"
+                                                      : "Cannot read the save file: this game is not saved"},
+            "one notice for the player, got " + ::testing::PrintToString(told));
     f.check(store->mode() == c.mode, "unexpected mode " + std::to_string(static_cast<int>(store->mode())));
     for (auto& e : dir.entries()) f.check(e.find("corrupt") == std::string::npos, "moved aside: " + e);
-    const bool readable = c.mode != SqliteStore::Mode::Unread;
     f.check(store->getInt("TotalReward", 100) == (readable ? 555 : 100), "coins as read");
     store->setInt("TotalReward", 600);
     for (int frame = 0; frame < 200; ++frame) Services::runPosted();  // tries on later frames fail quietly
     f.check(log.count(LogLevel::Error) == 1, "the failing tries must stay quiet:\n" + log.all());
+    f.check(Services::takeNotices().empty(), "the failing tries must not tell the player again");
     c.mend(dir.str());
     f.check(readFile(path) == original || !readable, "the file changed while it could not be used");
     store->retryNow();
     f.check(store->allSaved() == readable, "saved once mended:\n" + log.all());
+    f.check(Services::takeNotices() == (readable ? std::vector<std::string>{"Progress is being saved again"}
+                                                 : std::vector<std::string>{}),
+            "told once it saves again");
     store.reset();
     board.reset();
     Services::reset();
@@ -475,10 +488,13 @@ TEST_P(SqliteStoreDisk, KeepsWritesInMemoryNamesThemAndSavesThemWhenItRecovers) 
   for (int frame = 0; frame < 100; ++frame) Services::runPosted();
   EXPECT_EQ(log.count(LogLevel::Error), 1) << log.all();
   EXPECT_TRUE(log.contains("'TotalReward'")) << "the line names the values that wait:\n" << log.all();
+  EXPECT_EQ(Services::takeNotices(),
+            std::vector<std::string>{"Cannot save: the save file cannot be written"});
   vfs.disarm();
   for (int frame = 0; frame < 2 * SqliteStore::kMaxRetryFrames && !store->allSaved(); ++frame)
     Services::runPosted();
   EXPECT_TRUE(store->allSaved());
+  EXPECT_EQ(Services::takeNotices(), std::vector<std::string>{"Progress is being saved again"});
   store.reset();
   Services::reset();
   auto reopened = openProgressStore(dir.str());

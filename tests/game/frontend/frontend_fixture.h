@@ -11,6 +11,7 @@
 #include "game/state/constants.h"
 #include "platform/log.h"
 #include "platform/services.h"
+#include "platform/ui.h"
 #include "platform/world.h"
 
 namespace rumble::frontend_test {

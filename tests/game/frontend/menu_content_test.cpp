@@ -100,7 +100,8 @@ TEST_F(MenuContent, BackdropsAndShadesReachTheEdgesOfAWidePhone) {
   const Vec2 phone{2400, 1080};
   const Rect safe = safeInsetsFor(phone);
   ASSERT_GT(safe.x, 0);
-  for (const char* path : {"MenuCanvas/Backdrop", "MenuCanvas/Street", "MenuCanvas/PlayerSelection"}) {
+  for (const char* path :
+       {"MenuCanvas/Backdrop", "MenuCanvas/Street", "MenuCanvas/PlayerSelection", "SettingsPanel/Backdrop"}) {
     GameObject* o = world->find(path);
     ASSERT_NE(o, nullptr) << path;
     const Rect r = o->getComponent<UiElement>()->screenRect(phone, safe);
@@ -175,7 +176,27 @@ TEST_F(MenuContent, TheAdsAndThePromptKeepClearOfEveryControl) {
   ASSERT_TRUE(kit->overlay()->bannerShown());
   std::vector<UiElement*> ads = {kit->overlay()->bannerStrip->getComponent<Image>(),
                                  world->find("InstallPrompt/Card")->getComponent<Image>()};
-  auto check = [&](const std::string& page) { expectNoOverlaps(page, ads); };
+  // The banner also keeps clear of the name of the page it hangs over.
+  auto headingsClear = [&](const std::string& page) {
+    for (Vec2 screen : testing::screenShapes()) {
+      const Rect ad = ads[0]->screenRect(screen, safeInsetsFor(screen));
+      int headings = 0;
+      for (Text* t : world->findObjectsOfType<Text>()) {
+        if (t->gameObject().name() != "Heading" || !t->shown() || !t->isActiveAndEnabled()) continue;
+        ++headings;
+        const Rect h = t->screenRect(screen, safeInsetsFor(screen));
+        EXPECT_TRUE(h.y >= ad.y + ad.h || h.x >= ad.x + ad.w || h.x + h.w <= ad.x)
+            << "the heading of " << page << " is under the banner at " << screen.x << "x" << screen.y;
+      }
+      if (page != "main menu") {
+        EXPECT_EQ(headings, 1) << page;
+      }
+    }
+  };
+  auto check = [&](const std::string& page) {
+    expectNoOverlaps(page, ads);
+    headingsClear(page);
+  };
   check("main menu");
   ASSERT_TRUE(click("MenuCanvas/PlayBtn"));
   run(0.1);
