@@ -24,10 +24,13 @@ bool LocalLeaderboard::insert(std::int64_t score, const std::string& board) {
 
 void LocalLeaderboard::reportScore(std::int64_t score, const std::string& board,
                                    std::function<void(bool)> done) {
-  const bool ok = signedIn_ && insert(score, board);
-  // Completion always comes later, on the main thread, like a remote board's would.
-  Services::post([done = std::move(done), ok] {
-    if (done) done(ok);
+  const bool kept = signedIn_ && insert(score, board);
+  // Completion always comes later, on the main thread, like a remote board's would. It says whether the
+  // score is on disk by then; one that waits (the file is locked, the disk full) is saved with the
+  // progress once it can be, but the answer is a failure.
+  Services::post([done = std::move(done), kept, weak = std::weak_ptr<SqliteStore>(store_)] {
+    auto store = weak.lock();
+    if (done) done(kept && store && !store->scoresWaiting());
   });
 }
 

@@ -59,6 +59,7 @@ class SqliteStore final : public KeyValueStore, public std::enable_shared_from_t
   // beside it: a score posted inside a batch (a level's completion) lands with that batch or not at all.
   // False, and nothing kept, while the file cannot be written.
   bool addScore(const std::string& board, std::int64_t score, std::int64_t time);
+  bool scoresWaiting() const { return !scores_.empty(); }
   // One more try at whatever is waiting. The store schedules its own tries on later frames (through
   // Services::post, so it must be owned by a shared_ptr); tests call this to try at once.
   void retryNow();
