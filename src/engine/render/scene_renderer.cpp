@@ -263,7 +263,7 @@ void SceneRenderer::collect(World& world, const ViewInfo& view, bool shadows) {
     float distance;
     Instance in;
   };
-  constexpr std::size_t kKeys = static_cast<std::size_t>(kShapeCount) * kPatternCount * 2;
+  constexpr std::size_t kKeys = static_cast<std::size_t>(kShapeCount) * kPatternCount * 4;
   std::array<std::vector<Entry>, kKeys> shadowOnly, casters, others;
   for (MeshRenderer* mr : world.findObjectsOfType<MeshRenderer>()) {
     if (!mr->isActiveAndEnabled()) continue;
@@ -317,7 +317,16 @@ void SceneRenderer::collect(World& world, const ViewInfo& view, bool shadows) {
     }
     auto shape = static_cast<std::size_t>(mr->shape);
     if (shape >= static_cast<std::size_t>(kShapeCount)) continue;
-    std::size_t key = (shape * kPatternCount + static_cast<std::size_t>(pattern)) * 2 + (translucent ? 1 : 0);
+    // A mirrored object turns its triangles' winding round; it is drawn apart, with the front face flipped.
+    const float det = w.m[0] * (w.m[5] * w.m[10] - w.m[6] * w.m[9]) -
+                      w.m[4] * (w.m[1] * w.m[10] - w.m[2] * w.m[9]) +
+                      w.m[8] * (w.m[1] * w.m[6] - w.m[2] * w.m[5]);
+    const float sizeSign = mr->shape == MeshShape::Capsule ? std::min(mr->size.x, mr->size.z)
+                                                           : mr->size.x * mr->size.y * mr->size.z;
+    const bool mirrored = (det < 0) != (sizeSign < 0);
+    std::size_t key =
+        ((shape * kPatternCount + static_cast<std::size_t>(pattern)) * 2 + (translucent ? 1 : 0)) * 2 +
+        (mirrored ? 1 : 0);
     // The distance to the nearest point of the bounding sphere orders the drawing.
     float distance = std::max(0.0f, (c - eye).length() - radius);
     (!visible ? shadowOnly : casts ? casters : others)[key].push_back({distance, in});
@@ -334,9 +343,10 @@ void SceneRenderer::collect(World& world, const ViewInfo& view, bool shadows) {
   for (std::size_t key = 0; key < kKeys; ++key) {
     if (shadowOnly[key].empty() && casters[key].empty() && others[key].empty()) continue;
     Group g;
-    g.shape = static_cast<int>(key / 2 / kPatternCount);
-    g.pattern = static_cast<int>(key / 2 % kPatternCount);
-    g.translucent = (key % 2) == 1;
+    g.shape = static_cast<int>(key / 4 / kPatternCount);
+    g.pattern = static_cast<int>(key / 4 % kPatternCount);
+    g.translucent = (key / 2 % 2) == 1;
+    g.mirrored = (key % 2) == 1;
     g.first = instances_.size();
     g.shadowOnly = shadowOnly[key].size();
     g.casters = casters[key].size();
@@ -505,6 +515,7 @@ gl::Program& SceneRenderer::meshProgram(int pattern) {
 void SceneRenderer::drawShadowCasters(RenderStats& stats) {
   for (const Group& g : groups_) {
     if (g.shadowOnly + g.casters == 0) continue;
+    gl::FrontFace(g.mirrored ? GL_CW : GL_CCW);
     ShapeMesh& m = shapes_[static_cast<std::size_t>(g.shape)];
     gl::BindVertexArray(m.vao.id);
     bindInstances(g.first);
@@ -513,6 +524,7 @@ void SceneRenderer::drawShadowCasters(RenderStats& stats) {
                               static_cast<GLsizei>(g.shadowOnly + g.casters));
     ++stats.drawCalls;
   }
+  gl::FrontFace(GL_CCW);
 }
 
 void SceneRenderer::drawMeshes(bool translucent, RenderStats& stats) {
@@ -520,9 +532,16 @@ void SceneRenderer::drawMeshes(bool translucent, RenderStats& stats) {
     gl::Enable(GL_BLEND);
     gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     gl::DepthMask(GL_FALSE);
+  } else {
+    // Every shape is closed: the faces turned away are hidden behind the near ones, and skipping them
+    // saves the software rasteriser setting up and depth-testing half of every shape's triangles.
+    // Glass shows both its faces.
+    gl::Enable(GL_CULL_FACE);
+    gl::CullFace(GL_BACK);
   }
   for (const Group& g : groups_) {
     if (g.count == g.shadowOnly || g.translucent != translucent) continue;
+    if (!translucent) gl::FrontFace(g.mirrored ? GL_CW : GL_CCW);
     gl::Program& prog = meshProgram(g.pattern);
     ShapeMesh& m = shapes_[static_cast<std::size_t>(g.shape)];
     gl::BindVertexArray(m.vao.id);
@@ -535,6 +554,9 @@ void SceneRenderer::drawMeshes(bool translucent, RenderStats& stats) {
   if (translucent) {
     gl::Disable(GL_BLEND);
     gl::DepthMask(GL_TRUE);
+  } else {
+    gl::Disable(GL_CULL_FACE);
+    gl::FrontFace(GL_CCW);
   }
 }
 
@@ -548,7 +570,7 @@ void SceneRenderer::ensureTargets(int w, int h) {
   sceneColor_.create();
   gl::BindTexture(GL_TEXTURE_2D, sceneColor_.id);
   gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  gl::setClampedFilter(sceneFilter_);
+  gl::setClampedFilter(GL_LINEAR);
   gl::BindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
   gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
   gl::BindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
@@ -910,15 +932,8 @@ void SceneRenderer::upscalePass(int width, int height, RenderStats& stats) {
   blit_.use();
   gl::ActiveTexture(GL_TEXTURE0);
   gl::BindTexture(GL_TEXTURE_2D, sceneColor_.id);
-  // A whole number of window pixels to each picture pixel (the low setting's half size) copies each
-  // pixel to its square: crisp, and on the software rasteriser a third of the cost of blending four.
-  // Other ratios blend, so that the pixels do not come out in uneven sizes.
-  const bool whole = width % targetW_ == 0 && height % targetH_ == 0 && width / targetW_ == height / targetH_;
-  const GLenum filter = whole ? GL_NEAREST : GL_LINEAR;
-  if (filter != sceneFilter_) {
-    sceneFilter_ = filter;
-    gl::setClampedFilter(filter);
-  }
+  // Each window pixel blends the four picture pixels around it. Copying pixels to 2 x 2 squares costs a
+  // little less, but leaves every edge in steps twice the window's pixels.
   gl::Uniform1i(blit_.uniform("uImage"), 0);
   gl::BindVertexArray(emptyVao_.id);
   gl::DrawArrays(GL_TRIANGLES, 0, 3);

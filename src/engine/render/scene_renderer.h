@@ -72,6 +72,8 @@ class SceneRenderer {
     int shape = 0;
     int pattern = 0;
     bool translucent = false;
+    // Mirrored (a negative scale or size): its triangles wind the other way round on screen.
+    bool mirrored = false;
     // From `first`: `shadowOnly` casters outside the view (drawn into the shadow map only), then
     // `casters` in view, then the rest; `count` in all.
     std::size_t first = 0, count = 0, casters = 0, shadowOnly = 0;
@@ -138,7 +140,6 @@ class SceneRenderer {
   GLuint sceneFbo_ = 0, sceneDepth_ = 0;
   gl::Texture sceneColor_;
   int sceneW_ = 0, sceneH_ = 0;
-  GLenum sceneFilter_ = GL_LINEAR;
   GLuint shadowFbo_ = 0;
   gl::Texture shadowMap_;
   int shadowSize_ = 0;
