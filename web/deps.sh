@@ -29,52 +29,65 @@ apt_prepare() {
   mkdir -p "$deps/apt/sources" "$deps/apt/lists/partial" "$deps/apt/cache/archives/partial"
   local machine=/etc/apt/sources.list.d/debian.sources
   if [ -f "$machine" ]; then
-    # One deb-src stanza per deb stanza, without the security suite (its sources are the same versions
-    # or newer than what the main suite ships, and the version pinned below picks the right one).
-    awk 'BEGIN { RS = ""; ORS = "\n\n" } /Types: deb/ && !/security/ { sub(/Types: deb/, "Types: deb-src"); print }' \
+    # One deb-src stanza per deb stanza, the security suite's too: a security update of a -dev package
+    # (libpng's, say) has its source only there, and the version pinned below picks the right one.
+    awk 'BEGIN { RS = ""; ORS = "\n\n" } /Types: deb/ { sub(/Types: deb/, "Types: deb-src"); print }' \
       "$machine" >"$deps/apt/sources/rumble-src.sources"
   else
-    grep -E '^deb ' /etc/apt/sources.list | grep -v security | sed 's/^deb /deb-src /' \
-      >"$deps/apt/sources/rumble-src.list"
+    grep -E '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' >"$deps/apt/sources/rumble-src.list"
   fi
   say "reading Debian's source package index"
-  apt-get "${apt_opts[@]}" -qq update >&2
+  apt-get "${apt_opts[@]}" -qq update >&2 || return 1
   apt_ready=1
 }
 
-# Unpacks Debian's source package NAME at the desktop's version, with Debian's patches applied.
+# Unpacks Debian's source package NAME at the desktop's version, with Debian's patches applied. The
+# tree's .unpacked names the revision it holds.
 src_dir() { local v; v=$(source_version "$1"); echo "$deps/src/$1-${v#*:}"; }  # no epoch: make dislikes ':'
+unpacked_version() { cat "$(src_dir "$1")/.unpacked" 2>/dev/null; }
 fetch_source() {
-  local name=$1 version dir
+  local name=$1 version dir have=none keep=0
   version=$(source_version "$name")
   dir=$(src_dir "$name")
-  [ -f "$dir/.unpacked" ] && return 0
-  apt_prepare
-  rm -rf "$deps/src/dl-$name" "$dir"
-  mkdir -p "$deps/src/dl-$name"
-  say "fetching $name $version (Debian source package)"
-  if ! (cd "$deps/src/dl-$name" && apt-get "${apt_opts[@]}" -qq source --download-only "$name=$version" >&2); then
+  [ -f "$dir/.unpacked" ] && have=$(cat "$dir/.unpacked") && keep=1
+  [ "$have" = "$version" ] && return 0
+  # Fetched: a tree that is not there, or one of another revision (a stand-in, or a tree from before
+  # .unpacked named its revision). A tree that is there stays when nothing better can be had.
+  local revisions="" want=$version
+  apt_prepare && revisions=$(apt-cache "${apt_opts[@]}" showsrc "$name" 2>/dev/null | awk '/^Version:/ {print $2}')
+  if ! grep -qxF "$version" <<<"$revisions"; then
     # A point release can replace the revision the machine has installed; the same upstream version
     # under Debian's newest revision is the next best thing, and it is said.
     local upstream=${version#*:}
     upstream=${upstream%-*}
-    local newest
-    newest=$(apt-cache "${apt_opts[@]}" showsrc "$name" 2>/dev/null | awk '/^Version:/ {print $2}' |
-      grep -F "$upstream-" | sort -V | tail -1)
-    [ -n "$newest" ] || { say "no source package of $name $upstream"; return 1; }
-    say "the installed $name $version has no source package any more: using $newest"
-    (cd "$deps/src/dl-$name" && apt-get "${apt_opts[@]}" -qq source --download-only "$name=$newest" >&2) || return 1
+    want=$(grep -F "$upstream-" <<<"$revisions" | sort -V | tail -1 || true)
+    if [ -z "$want" ]; then
+      [ $keep = 1 ] && { say "no source package of $name $version: keeping the tree unpacked before"; return 0; }
+      say "no source package of $name $upstream"
+      return 1
+    fi
+    [ "$want" = "$have" ] && return 0
+    say "the installed $name $version has no source package any more: using $want"
   fi
-  dpkg-source --no-check -x "$deps/src/dl-$name"/*.dsc "$dir" >/dev/null || return 1
-  rm -rf "$deps/src/dl-$name"
-  touch "$dir/.unpacked"
+  rm -rf "$deps/src/dl-$name" "$dir.new"
+  mkdir -p "$deps/src/dl-$name"
+  say "fetching $name $want (Debian source package)"
+  if ! (cd "$deps/src/dl-$name" && apt-get "${apt_opts[@]}" -qq source --download-only "$name=$want" >&2) ||
+    ! dpkg-source --no-check -x "$deps/src/dl-$name"/*.dsc "$dir.new" >/dev/null; then
+    rm -rf "$deps/src/dl-$name" "$dir.new"
+    [ $keep = 1 ] && { say "could not fetch $name $want: keeping the tree unpacked before"; return 0; }
+    return 1
+  fi
+  rm -rf "$dir" "$deps/src/dl-$name"
+  mv "$dir.new" "$dir"
+  echo "$want" >"$dir/.unpacked"
 }
 
-# built NAME: true when NAME is built at the desktop's version by its build function as it is now.
+# built NAME: true when NAME is built from the source revision unpacked, by its build function as it is now.
 declare -A recipe=([libsdl2]=build_sdl [bullet]=build_bullet [recastnavigation]=build_recast [sqlite3]=build_sqlite
   [zlib]=build_zlib [libpng1.6]=build_png [libjpeg-turbo]=build_jpeg)
-stamp_of() {
-  echo "$(source_version "$1") $( (declare -f "${recipe[$1]}" cmake_lib; echo "$cflags") | sha1sum | cut -c1-12)"
+stamp_of() {  # the revision of the source it is built from, and how
+  echo "from $(unpacked_version "$1") $( (declare -f "${recipe[$1]}" cmake_lib; echo "$cflags") | sha1sum | cut -c1-12)"
 }
 built() { [ -f "$prefix/.$1" ] && [ "$(cat "$prefix/.$1")" = "$(stamp_of "$1")" ]; }
 mark() { stamp_of "$1" >"$prefix/.$1"; }

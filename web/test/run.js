@@ -323,6 +323,10 @@ tests.journey = async ({ browser, base }) => {
       await p.evaluateOnNewDocument(() => {
         window.openedLinks = [];
         window.open = (url, target, features) => { window.openedLinks.push({ url, target, features }); return null; };
+        // The orientations the page asks the browser to hold (a phone's browser may still say no).
+        window.orientationLocks = [];
+        const lock = ScreenOrientation.prototype.lock;
+        ScreenOrientation.prototype.lock = function (o) { window.orientationLocks.push(o); return lock.call(this, o); };
       });
       await p.evaluateOnNewDocument(recordSaves);
     },
@@ -333,9 +337,11 @@ tests.journey = async ({ browser, base }) => {
   // hand, the page's first touch must start it.
   await page.evaluate(() => Module.SDL2.audioContext.suspend());
   await touch(page, "ConsentForm/Panel/AcceptButton");
-  // The first touch starts the sound and, on a phone, asks for full screen.
+  // The first touch starts the sound and, on a phone, asks for full screen, then for landscape.
   await waitFor("the sound to start", () => page.evaluate(() => Module.SDL2.audioContext.state === "running"), 10000);
   await waitFor("full screen", () => page.evaluate(() => !!document.fullscreenElement), 10000);
+  await waitFor("landscape to be asked for", () => page.evaluate(() => window.orientationLocks.includes("landscape")),
+    10000);
   await waitFor("the consent form to go", async () => !(await probe(page, "ConsentForm")).found, 10000);
 
   await waitFor("the menu's loading overlay to go", async () =>
