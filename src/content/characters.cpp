@@ -50,7 +50,7 @@ void body(GameObject& root) {
   capsule.setLayer(kLayerCharacter, kLayerAll);
 }
 
-AudioSource& sound(GameObject& root, const char* name, const char* clip) {
+AudioSource& bodySound(GameObject& root, const char* name, const char* clip) {
   return root.world().createObject(name, &root).addComponent<AudioSource>(clip);
 }
 
@@ -155,7 +155,7 @@ GameObject& buildOpponent(World& w, const OpponentKind& k) {
   buildFigure(figure, look);
   body(root);
   root.addComponent<Animator>("anim/enemy");
-  AudioSource& death = sound(root, "DeathSound", "death");
+  AudioSource& death = bodySound(root, "DeathSound", "death");
 
   // The bar stands over the head and turns to the camera; its fill shrinks toward the left end. The
   // pivot looks the way the camera does, so the fill sits on the camera's side (+z) of its backing plate,
@@ -479,8 +479,8 @@ std::vector<Ref<GameObject>> buildFighters(World& world, Ref<GameObject> camera)
     buildFigure(root, look);
     body(root);
     root.addComponent<Animator>("anim/fighter");
-    AudioSource& explosion = sound(root, "ExplosionSound", "explosion");
-    AudioSource& death = sound(root, "DeathSound", "death");
+    AudioSource& explosion = bodySound(root, "ExplosionSound", "explosion");
+    AudioSource& death = bodySound(root, "DeathSound", "death");
 
     // Kicks hit harder than punches; the dearer fighters hit harder still.
     const float punch = 14 + 8 * f.power, kick = punch * 1.35f;
@@ -496,8 +496,8 @@ std::vector<Ref<GameObject>> buildFighters(World& world, Ref<GameObject> camera)
                              0.26f, &explosion);
     limbs.Spin = &hitVolume(*hips->findPath("R_Hip/R_Knee/R_Foot"), "Spin", "PlayerWeapon", "Enemy", kick * 2,
                             0.42f, &explosion);
-    limbs.punchSound = &sound(root, "PunchSound", "punch");
-    limbs.kickSound = &sound(root, "KickSound", "kick");
+    limbs.punchSound = &bodySound(root, "PunchSound", "punch");
+    limbs.kickSound = &bodySound(root, "KickSound", "kick");
 
     auto& health = root.addComponent<HealthController>();
     health.isPlayer = true;
@@ -520,7 +520,7 @@ std::vector<Ref<GameObject>> buildFighters(World& world, Ref<GameObject> camera)
     reaction.flinchTrigger = "flinch";
     auto& special = root.addComponent<SpecialAttackEffect>();
     special.ring = shockRingTemplate();
-    special.sound = &sound(root, "SpecialSound", "special");
+    special.sound = &bodySound(root, "SpecialSound", "special");
     special.trail = &specialTrail(*hips->findPath("R_Hip/R_Knee/R_Foot"));
     root.addComponent<MiniMapMarker>(Color{0.3f, 0.8f, 1.0f, 1});
     addFootDust(root, root);
