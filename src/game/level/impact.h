@@ -76,8 +76,10 @@ class BlowFeedback : public Component {
   float numberSize = 58;
   Color dealtColor{1, 0.86f, 0.25f, 1};  // numbers of the fighter's blows
   Color takenColor{1, 0.3f, 0.25f, 1};   // numbers of blows on the fighter
-  float comboWindow = 1.0f;              // seconds within which the next blow keeps the chain going
-  float shakePerDamage = 0.025f;         // shake scale for each point of damage
+  // Seconds within which the next blow keeps the chain going: a little longer than an opponent's 1 s hit
+  // gate, so blows timed to the gate on one opponent chain, not only blows spread over several.
+  float comboWindow = 1.25f;
+  float shakePerDamage = 0.025f;  // shake scale for each point of damage
   float maxShake = 1.6f;
 
   // A blow of `damage` from `attacker` (a body, a thrown car, or none) landed on `target`.

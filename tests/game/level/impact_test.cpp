@@ -245,6 +245,10 @@ TEST_F(Impact, NumbersFloatUpAndGoAndChainedBlowsCountAsACombo) {
   EXPECT_EQ(feedback.numbers->childCount(), 0u) << "every number is gone";
   landBlow(fighter, *opponent, 10);
   EXPECT_EQ(feedback.combo(), 1);
+  // The struck opponent's gate stays shut for a second; the next blow it can take still chains.
+  run(1.0 + 2 * kStep);
+  landBlow(fighter, *opponent, 10);
+  EXPECT_EQ(feedback.combo(), 2) << "a blow timed to the opponent's hit gate keeps the chain";
 }
 
 }  // namespace
