@@ -12,7 +12,7 @@ namespace rumble::content::menu {
 
 namespace {
 
-constexpr Vec2 kCardSize{640, 860};
+constexpr Vec2 kCardSize{640, 820};
 
 // Places a part of the card `top` canvas units below the card's top edge.
 UiLayout fromTop(float top, Vec2 size) {
@@ -21,7 +21,7 @@ UiLayout fromTop(float top, Vec2 size) {
 
 // The fighter himself, drawn once in 3D on a street corner of the card's colour when the card first shows.
 void makePortrait(GameObject& card, const FighterLook& f) {
-  GameObject& frame = makePanel(card, "Portrait", fromTop(150, {560, 370}), darker(f.accent, 0.3f), 12);
+  GameObject& frame = makePanel(card, "Portrait", fromTop(136, {560, 370}), darker(f.accent, 0.3f), 12);
   frame.getComponent<Image>()->outline = {1, 1, 1, 0.25f};
   GameObject& picture = card.world().createObject("Picture", &frame);
   picture.addComponent<RawImage>().layout = UiLayout::fill({8, 8});
@@ -48,16 +48,16 @@ GameObject& makeCard(GameObject& carousel, const FighterLook& f, GameObject& fig
   frontend::blockPresses(card, UiLayout::at({0.5f, 0.5f}, kCardSize));
   auto& shop = card.addComponent<CharacterSelection>();
 
-  makeText(card, "Name", f.name, fromTop(20, {600, 90}), 72, palette::kText);
-  makeText(card, "Style", f.style, fromTop(106, {600, 40}), 30, f.accent);
+  makeText(card, "Name", f.name, fromTop(12, {600, 84}), 72, palette::kText);
+  makeText(card, "Style", f.style, fromTop(94, {600, 40}), 30, f.accent);
   makePortrait(card, f);
-  GameObject& stats = makePanel(card, "Stats", fromTop(528, {520, 110}), {0, 0, 0, 0}, 0);
+  GameObject& stats = makePanel(card, "Stats", fromTop(512, {520, 110}), {0, 0, 0, 0}, 0);
   makeStat(stats, 0, "POWER", f.power, palette::kDanger);
   makeStat(stats, 1, "SPEED", f.speed, palette::kCool);
   makeStat(stats, 2, "HEALTH", f.toughness, palette::kGo);
 
-  const UiLayout actionAt = fromTop(742, {400, 96});
-  GameObject& price = makePanel(card, "PriceText", fromTop(652, {260, 64}), {0, 0, 0, 0.45f}, 32);
+  const UiLayout actionAt = fromTop(706, {400, 96});
+  GameObject& price = makePanel(card, "PriceText", fromTop(630, {260, 64}), {0, 0, 0, 0.45f}, 32);
   frontend::makeCoin(price, "Coin", UiLayout::at({0, 0.5f}, {46, 46}, {12, 0}, {0, 0.5f}));
   makeText(price, "Amount", f.price == 0 ? "FREE" : std::to_string(f.price),
            UiLayout::at({0.5f, 0.5f}, {160, 56}, {24, 0}), 42, palette::kAccent);
@@ -88,8 +88,10 @@ GameObject& makeCard(GameObject& carousel, const FighterLook& f, GameObject& fig
 
 GameObject& buildFighterPanel(GameObject& canvas, Menu& menu, GameObject& missionPanel) {
   GameObject& panel = makeScreen(canvas, "PlayerSelection", "CHOOSE YOUR FIGHTER");
-  GameObject& carousel =
-      makePanel(panel, "Carousel", UiLayout::at({0.5f, 0.56f}, {1400, 860}), {0, 0, 0, 0}, 0);
+  // The cards hang just below the page's name (its line ends 225 from the top) and end clear of the
+  // screen's foot.
+  GameObject& carousel = makePanel(
+      panel, "Carousel", UiLayout::at({0.5f, 0}, {1400, kCardSize.y}, {0, 232}, {0.5f, 0}), {0, 0, 0, 0}, 0);
   auto& pager = carousel.addComponent<PlayerSelection>();
   // The third card lies under the other two and shows once the carousel hides both.
   makeCard(carousel, kFighters[2], panel, missionPanel);

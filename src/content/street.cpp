@@ -519,6 +519,10 @@ struct Ground {
   std::string pavement = "paving";
 };
 
+// How far the seen ground runs on past the street's edges: past anything the follow camera shows from
+// behind a fighter at the barrier, even while it is risen and pulled back over a carried car.
+constexpr float kBeyond = 40;
+
 void buildGround(GameObject& street, const Ground& g) {
   World& w = street.world();
   GameObject& ground = w.createObject("Ground", &street);
@@ -526,7 +530,19 @@ void buildGround(GameObject& street, const Ground& g) {
   // surface cover the whole ground.
   const float nearW = std::min(g.sidewalk, g.sz / 2 - 1), farW = std::min(g.sidewalkFar, g.sz / 2 - 1);
   const float roadW = g.sz - nearW - farW, roadZ = (nearW - farW) / 2;
-  mesh(ground, MeshShape::Box, {g.sx, 0.2f, roadW}, g.road, {0, -0.1f, roadZ}).pattern = g.surface;
+  // The follow camera stands behind the fighter, past the barrier when he is at an end or a side: the
+  // road, its pavements and kerbs run on past the ends, and a paved apron lies round it all, so the
+  // picture shows the street closed by its barrier, never the slab's edge and the void under it. They are
+  // only seen: the collider, the walkable surface and the barriers keep to the street itself.
+  const float seenX = g.sx + 2 * kBeyond;
+  mesh(ground, MeshShape::Box, {seenX, 0.2f, roadW}, g.road, {0, -0.1f, roadZ}).pattern = g.surface;
+  {
+    GameObject& apron = w.createObject("Apron", &street);
+    auto& paving = mesh(apron, MeshShape::Box, {seenX, 0.2f, g.sz + 2 * kBeyond}, {0.5f, 0.49f, 0.47f, 1},
+                        {0, -0.13f, 0});
+    paving.pattern = g.pavement;
+    paving.castShadow = false;
+  }
   auto& c = ground.addComponent<BoxCollider>(Vec3{g.sx, 0.2f, g.sz});
   c.setCenter({0, -0.1f, 0});
   c.setLayer(kLayerGround, kLayerAll);
@@ -538,13 +554,13 @@ void buildGround(GameObject& street, const Ground& g) {
     GameObject& walk = w.createObject("Sidewalk", &street);
     walk.setLocalPosition({0, 0, side * (g.sz / 2 - walkW / 2)});
     auto& paving =
-        mesh(walk, MeshShape::Box, {g.sx, 0.25f, walkW}, {0.55f, 0.54f, 0.52f, 1}, {0, -0.075f, 0});
+        mesh(walk, MeshShape::Box, {seenX, 0.25f, walkW}, {0.55f, 0.54f, 0.52f, 1}, {0, -0.075f, 0});
     paving.pattern = g.pavement;
     paving.castShadow = false;
     // The kerb stones along the road's edge.
     GameObject& kerb = w.createObject("Kerb", &street);
     kerb.setLocalPosition({0, 0, roadZ + side * (roadW / 2 + 0.15f)});
-    mesh(kerb, MeshShape::Box, {g.sx, 0.3f, 0.3f}, {0.68f, 0.67f, 0.64f, 1}, {0, -0.05f, 0}).castShadow =
+    mesh(kerb, MeshShape::Box, {seenX, 0.3f, 0.3f}, {0.68f, 0.67f, 0.64f, 1}, {0, -0.05f, 0}).castShadow =
         false;
   }
   // A low barrier all round keeps the fight on the street.

@@ -14,6 +14,7 @@
 #include "game/level/traffic.h"
 #include "game/level/traffic_caution.h"
 #include "game/level/weapon_damage.h"
+#include "platform/physics.h"
 #include "platform/render.h"
 
 namespace rumble::testing {
@@ -175,6 +176,36 @@ void PrintTo(const BadTraffic& b, std::ostream* os) {
   *os << b.name;
 }
 class BadTrafficEntry : public LevelFixture, public ::testing::WithParamInterface<BadTraffic> {};
+
+// The follow camera stands behind a fighter at the barrier, past the street's ends and sides: ground is
+// seen under it and under all it shows there, a few centimetres below the street's own, while the ground
+// the fight stands on (its collider) keeps to the street.
+TEST_P(StreetCars, TheSeenGroundRunsOnPastTheBarriersButTheFightsGroundStops) {
+  const BoxCollider* ground = nullptr;
+  for (BoxCollider* c : world.findObjectsOfType<BoxCollider>())
+    if (c->layer() & kLayerGround) ground = c;
+  ASSERT_TRUE(ground);
+  const float hx = ground->size().x / 2, hz = ground->size().z / 2;
+  auto seen = [&](float x, float z) {
+    for (MeshRenderer* m : world.findObjectsOfType<MeshRenderer>()) {
+      const Vec3 at = m->gameObject().position() + m->offset;
+      if (std::abs(x - at.x) <= m->size.x / 2 && std::abs(z - at.z) <= m->size.z / 2 &&
+          std::abs(at.y + m->size.y / 2) < 0.06f)
+        return true;
+    }
+    return false;
+  };
+  for (float past : {1.0f, 12.0f, 30.0f}) {
+    SCOPED_TRACE(past);
+    for (Vec3 p : {Vec3{-hx - past, 0, 0}, Vec3{hx + past, 0, hz - 1}, Vec3{0, 0, -hz - past},
+                   Vec3{-hx - past, 0, hz + past}})
+      EXPECT_TRUE(seen(p.x, p.z)) << "nothing under " << p.x << ", " << p.z;
+  }
+  // The fight's ground is the street's: nothing to stand on a step past its end.
+  run(kFrame);
+  EXPECT_FALSE(physics::raycast(world, {-hx - 1, 1, 0}, {0, -1, 0}, 3, kLayerGround | kLayerDefault));
+  EXPECT_TRUE(physics::raycast(world, {-hx + 1, 1, 0}, {0, -1, 0}, 3, kLayerGround | kLayerDefault));
+}
 
 TEST_P(BadTrafficEntry, FallsBackToABareStreetWithOneErrorLine) {
   writeFile("streets/test.json",

@@ -570,7 +570,7 @@ void SceneRenderer::ensureTargets(int w, int h) {
   sceneColor_.create();
   gl::BindTexture(GL_TEXTURE_2D, sceneColor_.id);
   gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  gl::setClampedFilter(GL_LINEAR);
+  gl::setClampedFilter(sceneFilter_);
   gl::BindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
   gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
   gl::BindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
@@ -932,8 +932,17 @@ void SceneRenderer::upscalePass(int width, int height, RenderStats& stats) {
   blit_.use();
   gl::ActiveTexture(GL_TEXTURE0);
   gl::BindTexture(GL_TEXTURE_2D, sceneColor_.id);
-  // Each window pixel blends the four picture pixels around it. Copying pixels to 2 x 2 squares costs a
-  // little less, but leaves every edge in steps twice the window's pixels.
+  // A whole number of window pixels to each picture pixel (the low setting's half size) copies each
+  // pixel to its square. Blending the four around each window pixel looks smoother, but on the software
+  // rasteriser it takes twice as long over the whole window (about 1 ms of a level's 6 ms frame on two
+  // cores), which the low setting cannot spare. Other ratios blend, so that the pixels do not come out in
+  // uneven sizes.
+  const bool whole = width % targetW_ == 0 && height % targetH_ == 0 && width / targetW_ == height / targetH_;
+  const GLenum filter = whole ? GL_NEAREST : GL_LINEAR;
+  if (filter != sceneFilter_) {
+    sceneFilter_ = filter;
+    gl::setClampedFilter(filter);
+  }
   gl::Uniform1i(blit_.uniform("uImage"), 0);
   gl::BindVertexArray(emptyVao_.id);
   gl::DrawArrays(GL_TRIANGLES, 0, 3);

@@ -16,28 +16,21 @@ LocalLeaderboard::LocalLeaderboard(std::shared_ptr<SqliteStore> store, bool sign
     : store_(std::move(store)), signedIn_(signedIn) {}
 
 bool LocalLeaderboard::insert(std::int64_t score, const std::string& board) {
-  // No connection while the progress file cannot be written; the store has said so already.
-  storage::Database* db = store_ ? store_->database() : nullptr;
-  if (!db) return false;
-  storage::Statement s(db->handle(), "INSERT INTO scores(board, score, time) VALUES(?1, ?2, ?3)");
-  if (!s) {
-    logWarning("leaderboard: cannot prepare a score (" + db->lastError() + ")");
-    return false;
-  }
-  sqlite3_bind_text(s.get(), 1, board.data(), static_cast<int>(board.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_int64(s.get(), 2, score);
-  sqlite3_bind_int64(s.get(), 3, static_cast<sqlite3_int64>(std::time(nullptr)));
-  int rc = sqlite3_step(s.get());
-  if (rc != SQLITE_DONE) logWarning("leaderboard: saving a score failed (" + db->lastError() + ")");
-  return rc == SQLITE_DONE;
+  // The row goes through the store, so a score posted while a level's completion is being saved lands in
+  // the same transaction as its coins and unlocks: the board never holds a score the wallet has not.
+  // Nothing is kept while the progress file cannot be written; the store has said so already.
+  return store_ && store_->addScore(board, score, static_cast<std::int64_t>(std::time(nullptr)));
 }
 
 void LocalLeaderboard::reportScore(std::int64_t score, const std::string& board,
                                    std::function<void(bool)> done) {
-  const bool ok = signedIn_ && insert(score, board);
-  // Completion always comes later, on the main thread, like a remote board's would.
-  Services::post([done = std::move(done), ok] {
-    if (done) done(ok);
+  const bool kept = signedIn_ && insert(score, board);
+  // Completion always comes later, on the main thread, like a remote board's would. It says whether the
+  // score is on disk by then; one that waits (the file is locked, the disk full) is saved with the
+  // progress once it can be, but the answer is a failure.
+  Services::post([done = std::move(done), kept, weak = std::weak_ptr<SqliteStore>(store_)] {
+    auto store = weak.lock();
+    if (done) done(kept && store && !store->scoresWaiting());
   });
 }
 

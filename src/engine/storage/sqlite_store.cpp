@@ -230,11 +230,18 @@ void SqliteStore::endBatch() {
 
 bool SqliteStore::waiting() const {
   if (mode_ == Mode::Unread) return !wroteThisRun_;
-  return !dirty_.empty();
+  return !dirty_.empty() || !scores_.empty();
+}
+
+bool SqliteStore::addScore(const std::string& board, std::int64_t score, std::int64_t time) {
+  if (mode_ != Mode::Saving) return false;
+  scores_.push_back({board, score, time});
+  flush();
+  return true;
 }
 
 bool SqliteStore::flush() {
-  if (batchDepth_ > 0 || dirty_.empty()) return true;
+  if (batchDepth_ > 0 || (dirty_.empty() && scores_.empty())) return true;
   if (mode_ != Mode::Saving) {
     scheduleRetry();
     return false;
@@ -270,9 +277,22 @@ bool SqliteStore::commitDirty(std::string* why) {
     upsert_->reset();
     if (rc != SQLITE_DONE) return fail(rc);
   }
+  if (!scores_.empty()) {
+    storage::Statement insert(h, "INSERT INTO scores(board, score, time) VALUES(?1, ?2, ?3)");
+    if (!insert) return fail(sqlite3_errcode(h));
+    for (const Score& row : scores_) {
+      sqlite3_bind_text(insert.get(), 1, row.board.data(), static_cast<int>(row.board.size()), SQLITE_STATIC);
+      sqlite3_bind_int64(insert.get(), 2, row.score);
+      sqlite3_bind_int64(insert.get(), 3, row.time);
+      rc = sqlite3_step(insert.get());
+      sqlite3_reset(insert.get());
+      if (rc != SQLITE_DONE) return fail(rc);
+    }
+  }
   if (!execOk(h, "COMMIT", &rc)) return fail(rc);
   for (const std::string& key : dirty_) saved_[key] = values_.find(key)->second;
   dirty_.clear();
+  scores_.clear();
   return true;
 }
 

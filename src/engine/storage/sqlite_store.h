@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/storage.h"
 
@@ -51,9 +52,14 @@ class SqliteStore final : public KeyValueStore, public std::enable_shared_from_t
 
   Mode mode() const { return mode_; }
   // False while some of the run's values are not on disk (yet).
-  bool allSaved() const { return dirty_.empty(); }
+  bool allSaved() const { return dirty_.empty() && scores_.empty(); }
   // The connection the leaderboard shares, or null while the file cannot be written.
   storage::Database* database() const { return mode_ == Mode::Saving ? db_.get() : nullptr; }
+  // A row for the leaderboard's scores table, written in the same transaction as the values waiting
+  // beside it: a score posted inside a batch (a level's completion) lands with that batch or not at all.
+  // False, and nothing kept, while the file cannot be written.
+  bool addScore(const std::string& board, std::int64_t score, std::int64_t time);
+  bool scoresWaiting() const { return !scores_.empty(); }
   // One more try at whatever is waiting. The store schedules its own tries on later frames (through
   // Services::post, so it must be owned by a shared_ptr); tests call this to try at once.
   void retryNow();
@@ -80,6 +86,11 @@ class SqliteStore final : public KeyValueStore, public std::enable_shared_from_t
   std::map<std::string, std::int32_t, std::less<>> values_;  // what the game sees
   std::map<std::string, std::int32_t, std::less<>> saved_;   // what the file holds, as far as we know
   std::set<std::string, std::less<>> dirty_;                 // keys whose value differs from the file's
+  struct Score {
+    std::string board;
+    std::int64_t score, time;
+  };
+  std::vector<Score> scores_;  // leaderboard rows that wait with the values
   bool wroteThisRun_ = false;
   int batchDepth_ = 0;
   bool failing_ = false;          // the failure line is out; the next failures stay quiet until it recovers

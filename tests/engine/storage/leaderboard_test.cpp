@@ -108,11 +108,14 @@ TEST_P(LocalLeaderboardFailure, ReportsFailureAndWritesNothing) {
   Services::runPosted();
   EXPECT_EQ(o.calls, 1);
   EXPECT_EQ(o.success, false);
+  EXPECT_TRUE(static_cast<LocalLeaderboard&>(*board).top("0", 10).empty());
   if (other) {
+    // A score that met a lock waits with the store's values and lands on the store's next try.
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(other);
+    store->retryNow();
+    EXPECT_EQ(static_cast<LocalLeaderboard&>(*board).top("0", 10).size(), 1u);
   }
-  EXPECT_TRUE(static_cast<LocalLeaderboard&>(*board).top("0", 10).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LocalLeaderboardFailure,

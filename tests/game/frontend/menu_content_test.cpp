@@ -90,6 +90,39 @@ TEST_F(MenuContent, NoTwoButtonsOfAPageOverlapOnAnyScreenShape) {
   check("levels");
 }
 
+// Each page's name stands clear above what the page holds, on every screen shape: the fighter card and
+// its arrows, the mission cards, the level panel all start below the heading's line.
+TEST_F(MenuContent, PageNamesStandAboveThePagesCards) {
+  openMenu();
+  auto check = [&](const char* page, const std::vector<std::string>& parts) {
+    Text* heading = nullptr;
+    for (Text* t : world->findObjectsOfType<Text>())
+      if (t->gameObject().name() == "Heading" && t->shown() && t->isActiveAndEnabled()) heading = t;
+    ASSERT_NE(heading, nullptr) << page;
+    for (Vec2 s : testing::screenShapes()) {
+      const Rect h = heading->screenRect(s, safeInsetsFor(s));
+      for (const std::string& path : parts) {
+        GameObject* o = world->find(path);
+        ASSERT_NE(o, nullptr) << path;
+        const Rect r = o->getComponent<UiElement>()->screenRect(s, safeInsetsFor(s));
+        EXPECT_GE(r.y, h.y + h.h - 0.5f)
+            << path << " reaches up into the name of the " << page << " page at " << s.x << "x" << s.y;
+        EXPECT_LE(r.y + r.h, s.y + 0.5f)
+            << path << " runs off the foot of the screen at " << s.x << "x" << s.y;
+      }
+    }
+  };
+  ASSERT_TRUE(click("MenuCanvas/PlayBtn"));
+  run(0.1);
+  check("fighter", {"MenuCanvas/PlayerSelection/Carousel/1", "MenuCanvas/PlayerSelection/Carousel/RightBtn"});
+  ASSERT_TRUE(click("MenuCanvas/PlayerSelection/Carousel/1/Select"));
+  run(0.1);
+  check("mission", {"MenuCanvas/MissionSelection/Mission1", "MenuCanvas/MissionSelection/Mission4"});
+  ASSERT_TRUE(click("MenuCanvas/MissionSelection/Mission1"));
+  run(0.1);
+  check("level", {"MenuCanvas/LevelSelection/Page1"});
+}
+
 // The whole way into a level by keys or a pad alone, and the ways back out.
 // A wide phone's sides are no bare strips: the sky, the street's picture and the shade of an open panel
 // run to the screen's edges, while its buttons keep to the safe area.

@@ -2,7 +2,8 @@
 // run through the game's own code in a child process with the real store, and the child is killed just
 // before each numbered change to the files on disk in turn (1, 2, 3, ... until the action finishes
 // first), or meets a full disk from that change on. Every saved state found afterwards must be all
-// before or all after.
+// before or all after; the leaderboard's rows count as part of it (a completion's score is posted while
+// its coins and unlocks are saved, and must land with them).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,7 +37,16 @@ struct Action {
   Values after;                       // what the action saves
   std::function<void(World&)> build;  // the scene, made before the faults are armed
   std::function<void(World&)> act;    // the player's action, through the game's code
+  int scoresAfter = 0;                // leaderboard rows the action adds (none before it)
 };
+
+// The leaderboard's rows, beside the saved values.
+constexpr const char* kScoreRows = "(leaderboard rows)";
+
+Values withRows(Values v, int rows) {
+  v[kScoreRows] = rows;
+  return v;
+}
 
 Action purchase() {
   return {"purchase",
@@ -62,7 +72,8 @@ Action levelCompletion() {
             Constants::selectedMission = 1;
             w.createObject("HUD").addComponent<Hudscript>().levelReward = 75;
           },
-          [](World& w) { w.findObjectOfType<Hudscript>()->LevelComplete(); }};
+          [](World& w) { w.findObjectOfType<Hudscript>()->LevelComplete(); },
+          1};
 }
 
 Values readSaved(const std::string& dir, const Action& a) {
@@ -72,6 +83,7 @@ Values readSaved(const std::string& dir, const Action& a) {
   for (const Values* keys : {&a.before, &a.after})
     for (auto& [k, v] : *keys)
       if (store->hasKey(k)) out[k] = store->getInt(k, 0);
+  out[kScoreRows] = static_cast<int>(LocalLeaderboard(store, true).top("0", 100).size());
   return out;
 }
 
@@ -155,9 +167,9 @@ class SavedProgressCrash : public ::testing::TestWithParam<Action (*)()> {
   void judge(const Action& a, const std::string& dir, Tally& t, const std::string& how) {
     const Values saved = readSaved(dir, a);
     ++t.tries;
-    if (saved == a.before) {
+    if (saved == withRows(a.before, 0)) {
       ++t.before;
-    } else if (saved == a.after) {
+    } else if (saved == withRows(a.after, a.scoresAfter)) {
       ++t.after;
     } else {
       ++t.half;
@@ -177,7 +189,7 @@ TEST_P(SavedProgressCrash, KilledAtEveryWriteIsAllBeforeOrAllAfter) {
   const ChildRun whole = runChild(clean, a, {}, true);
   ASSERT_FALSE(whole.killed);
   ASSERT_GT(whole.changes, 0);
-  ASSERT_EQ(readSaved(clean, a), a.after);
+  ASSERT_EQ(readSaved(clean, a), withRows(a.after, a.scoresAfter));
 
   Tally t;
   for (int n = 1; n <= whole.changes + 1; ++n) {
@@ -213,7 +225,8 @@ TEST_P(SavedProgressCrash, FullDiskFromEveryWriteIsAllBeforeOrAllAfterAndSavedOn
       // The disk recovers: the waiting values are saved on the next try.
       dir = freshDir(a);
       r = runChild(dir, a, {0, n, code}, true);
-      EXPECT_EQ(readSaved(dir, a), a.after) << "failing from change " << n << ", then healed";
+      EXPECT_EQ(readSaved(dir, a), withRows(a.after, a.scoresAfter))
+          << "failing from change " << n << ", then healed";
       ++healed.tries;
     }
     std::printf(
