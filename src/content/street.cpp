@@ -569,10 +569,26 @@ void buildGround(GameObject& street, const Ground& g) {
                        {0, g.sz / 2 + t / 2, g.sx + 2 * t, t, h},
                        {-g.sx / 2 - t / 2, 0, t, g.sz, h},
                        {g.sx / 2 + t / 2, 0, t, g.sz, h}};
-  for (const Box& e : edges) {
+  const Color concrete{0.62f, 0.6f, 0.55f, 1};
+  for (std::size_t i = 0; i < std::size(edges); ++i) {
+    const Box& e = edges[i];
     GameObject& o = place(street, "Barrier", e);
-    mesh(o, MeshShape::Box, {e.sx, e.height, e.sz}, {0.62f, 0.6f, 0.55f, 1}, {0, e.height / 2, 0});
     solid(o, {e.sx, e.height, e.sz});
+    if (i < 2) {
+      mesh(o, MeshShape::Box, {e.sx, e.height, e.sz}, concrete, {0, e.height / 2, 0});
+      continue;
+    }
+    // The follow camera looks along the street from behind the fighter, so at an end it stands past the
+    // barrier: a solid wall there would hide the fighters' legs. The ends show a low plinth with posts
+    // along it (the wall is still there for walkers, at its full height).
+    const float plinth = 0.35f, post = 0.14f, spacing = 2.5f;
+    mesh(o, MeshShape::Box, {e.sx, plinth, e.sz}, concrete, {0, plinth / 2, 0});
+    const int posts = static_cast<int>(e.sz / spacing);
+    for (int p = 0; p <= posts; ++p) {
+      const float z = -e.sz / 2 + e.sz * static_cast<float>(p) / static_cast<float>(posts);
+      mesh(o, MeshShape::Box, {post, e.height - plinth, post}, {0.3f, 0.3f, 0.32f, 1},
+           {0, plinth + (e.height - plinth) / 2, z});
+    }
   }
   GameObject& sun = w.createObject("Sun", &street);
   sun.setRotation(Quat::euler(-50, 35, 0));

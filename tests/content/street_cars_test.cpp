@@ -179,7 +179,7 @@ class BadTrafficEntry : public LevelFixture, public ::testing::WithParamInterfac
 
 // The follow camera stands behind a fighter at the barrier, past the street's ends and sides: ground is
 // seen under it and under all it shows there, a few centimetres below the street's own, while the ground
-// the fight stands on (its collider) keeps to the street.
+// the fight stands on (its collider) keeps to the street, and the end barriers do not hide the fight.
 TEST_P(StreetCars, TheSeenGroundRunsOnPastTheBarriersButTheFightsGroundStops) {
   const BoxCollider* ground = nullptr;
   for (BoxCollider* c : world.findObjectsOfType<BoxCollider>())
@@ -200,6 +200,22 @@ TEST_P(StreetCars, TheSeenGroundRunsOnPastTheBarriersButTheFightsGroundStops) {
     for (Vec3 p : {Vec3{-hx - past, 0, 0}, Vec3{hx + past, 0, hz - 1}, Vec3{0, 0, -hz - past},
                    Vec3{-hx - past, 0, hz + past}})
       EXPECT_TRUE(seen(p.x, p.z)) << "nothing under " << p.x << ", " << p.z;
+  }
+  // Past the ends the camera looks back over the barrier, so it is drawn there as a low plinth with posts,
+  // not a wall that would hide the fighters' legs; it still stops walkers at its full height.
+  int ends = 0;
+  for (MeshRenderer* m : world.findObjectsOfType<MeshRenderer>()) {
+    if (m->gameObject().name() != "Barrier" || std::abs(m->gameObject().position().x) < hx) continue;
+    ++ends;
+    const float top = m->offset.y + m->size.y / 2;
+    EXPECT_TRUE(top <= 0.4f || std::max(m->size.x, m->size.z) <= 0.2f)
+        << "a wall " << top << " m high at x = " << m->gameObject().position().x;
+  }
+  EXPECT_GT(ends, 2);
+  for (BoxCollider* c : world.findObjectsOfType<BoxCollider>()) {
+    if (c->gameObject().name() == "Barrier") {
+      EXPECT_GE(c->size().y, 1.2f);
+    }
   }
   // The fight's ground is the street's: nothing to stand on a step past its end.
   run(kFrame);
