@@ -324,6 +324,23 @@ class GameObject {
   std::vector<std::unique_ptr<Component>> components_;
 };
 
+// While one is alive on a thread, the transform changes made on that thread are counted in it instead of in
+// the world's running count, so a job on the pool can move its own objects without sharing that count.
+// Whoever ran the job adds the counts to the world afterwards (World::countTransformChanges). One per thread
+// at a time.
+class TransformTally {
+ public:
+  TransformTally();
+  ~TransformTally();
+  TransformTally(const TransformTally&) = delete;
+  TransformTally& operator=(const TransformTally&) = delete;
+  std::uint64_t count() const { return count_; }
+
+ private:
+  friend class GameObject;
+  std::uint64_t count_ = 0;
+};
+
 template <class T>
 T* Component::getComponent() const {
   return object_->getComponent<T>();

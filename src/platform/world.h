@@ -120,6 +120,8 @@ class World {
   std::size_t objectCount() const { return objects_.size(); }
   // Counts every transform change of every object; systems compare it to skip a scan of all objects.
   std::uint64_t transformChanges() const { return transformChanges_; }
+  // Adds changes counted away from the world (a TransformTally of a job on the pool).
+  void countTransformChanges(std::uint64_t n) { transformChanges_ += n; }
   const std::vector<Component*>& allComponents() const { return components_; }
 
   // Scenes.

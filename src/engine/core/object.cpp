@@ -128,9 +128,23 @@ void GameObject::refreshActive() {
   if (!now) world_->activationChanged(*this, false);
 }
 
+namespace {
+thread_local TransformTally* tThreadTally = nullptr;
+}  // namespace
+
+TransformTally::TransformTally() {
+  tThreadTally = this;
+}
+TransformTally::~TransformTally() {
+  tThreadTally = nullptr;
+}
+
 void GameObject::markTransformChanged() {
   ++transformVersion_;
-  ++world_->transformChanges_;
+  if (TransformTally* t = tThreadTally)
+    ++t->count_;
+  else
+    ++world_->transformChanges_;
   for (auto* ch : children_) ch->markTransformChanged();
 }
 

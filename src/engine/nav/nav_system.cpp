@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/nav/crowd.h"
@@ -30,6 +31,9 @@ constexpr float kRetargetReach = 3.0f;
 // An unreachable destination (partial path) or a failed plan is planned again at most this often.
 constexpr float kReplanSeconds = 0.5f;
 constexpr float kTeleportEpsilonSq = 1e-8f;
+// The write-back goes on the pool from this many agents, in chunks of this many.
+constexpr std::size_t kPoolWriteBack = 64;
+constexpr std::size_t kWriteBackChunk = 32;
 
 Vec3 vec(const float* v) {
   return {v[0], v[1], v[2]};
@@ -82,6 +86,14 @@ struct NavSystem::Impl {
   float meshCentre[3]{}, meshHalf[3]{};
 
   std::vector<AgentRecord> records;
+  // Agents per object; objects with more than one agent make the write-back run on this thread alone.
+  std::unordered_map<const GameObject*, int> agentsOn;
+  int sharedObjects = 0;
+  // Transform changes counted by each worker during a write-back on the pool.
+  struct alignas(64) WorkerTally {
+    std::uint64_t changes = 0;
+  };
+  std::vector<WorkerTally> tallies;
 
   // Most agents of a frame ask for the same point (the fighter): project it once.
   bool memoValid = false;
@@ -436,11 +448,35 @@ struct NavSystem::Impl {
     }
   }
 
+  // Each agent writes only its own record, crowd agent, component and object (with the object's children),
+  // so the agents can be written back side by side when no two share an object and none hangs under
+  // another object (whose transform another agent might be moving). Transform changes are counted per
+  // worker and added to the world's count after; the sum is the same whichever worker took which agent.
+  void writeBackAll(World& world, float dt, bool separate) {
+    const int workers = pool.workers();
+    if (!separate || workers < 2 || records.size() < kPoolWriteBack) {
+      for (auto& r : records) writeBack(r, dt);
+      return;
+    }
+    tallies.assign(static_cast<std::size_t>(workers), WorkerTally{});
+    pool.parallelFor(records.size(), kWriteBackChunk, [&](std::size_t begin, std::size_t end, int worker) {
+      TransformTally tally;
+      for (std::size_t i = begin; i < end; ++i) writeBack(records[i], dt);
+      tallies[static_cast<std::size_t>(worker)].changes += tally.count();
+    });
+    std::uint64_t changes = 0;
+    for (const auto& t : tallies) changes += t.changes;
+    world.countTransformChanges(changes);
+  }
+
   void lateStep(World& world, float dt) {
     if (records.empty()) return;
     int active = 0;
-    for (auto& r : records)
+    bool separate = sharedObjects == 0;
+    for (auto& r : records) {
       if (r.agent->isActiveAndEnabled()) ++active;
+      if (r.agent->gameObject().parent()) separate = false;
+    }
     if (active > 0 && checkMesh) refreshMesh(world);
     if (!mesh) {
       for (auto& r : records) NavAgentSync::report(*r.agent, {}, 0);
@@ -450,7 +486,7 @@ struct NavSystem::Impl {
     if (!crowd) return;
     for (auto& r : records) sync(r, dt);
     if (dt > 0) crowd->update(dt);
-    for (auto& r : records) writeBack(r, dt);
+    writeBackAll(world, dt, separate);
   }
 };
 
@@ -484,6 +520,7 @@ void NavSystem::agentChanged(NavAgent& agent) {
   Impl::AgentRecord r;
   r.agent = &agent;
   recs.push_back(r);
+  if (++impl_->agentsOn[&agent.gameObject()] == 2) ++impl_->sharedObjects;
 }
 
 void NavSystem::agentRemoved(NavAgent& agent) {
@@ -495,6 +532,11 @@ void NavSystem::agentRemoved(NavAgent& agent) {
   NavAgentSync::setSlot(*recs[slot].agent, slot);
   recs.pop_back();
   NavAgentSync::setSlot(agent, -1);
+  auto on = impl_->agentsOn.find(&agent.gameObject());
+  if (on != impl_->agentsOn.end()) {
+    if (on->second-- == 2) --impl_->sharedObjects;
+    if (on->second == 0) impl_->agentsOn.erase(on);
+  }
 }
 
 void NavSystem::surfacesChanged() {

@@ -1,6 +1,7 @@
 // The crowd gives the same agents the same places whatever the number of threads that move it: replays
 // and scenarios depend on it. A dense chase round obstacles exercises every phase (plans, neighbours,
-// avoidance, collisions, stopping, agents leaving mid-run).
+// avoidance, collisions, stopping, agents leaving mid-run). The agents' objects are written back on the
+// workers too, so the trace also holds their turns and the world's count of transform changes.
 #include <bit>
 #include <cstdint>
 #include <vector>
@@ -11,7 +12,7 @@ namespace rumble::testing {
 namespace {
 
 struct Trace {
-  std::vector<std::uint32_t> bits;  // every agent's position and velocity, every 10 frames
+  std::vector<std::uint32_t> bits;  // every agent's position, velocity and rotation, every 10 frames
   bool operator==(const Trace&) const = default;
 };
 
@@ -34,6 +35,7 @@ Trace chase(int workers) {
     GameObject& o = world.createObject("Agent" + std::to_string(i));
     o.setPosition(
         {-25.0f + static_cast<float>(i % 15) * 3.3f, 0, -15.0f + static_cast<float>(i / 15) * 3.1f});
+    if (i % 4 == 0) world.createObject("Arm", &o).setLocalPosition({0.3f, 1.4f, -0.9f});
     auto& a = o.addComponent<NavAgent>();
     a.speed = 3 + static_cast<float>(i % 4) * 0.5f;
     a.stoppingDistance = i % 3 == 0 ? 1.0f : 0.0f;
@@ -56,8 +58,13 @@ Trace chase(int workers) {
     for (auto* a : agents) {
       if (!a) continue;
       const Vec3 p = a->gameObject().position(), v = a->velocity();
-      for (float x : {p.x, p.y, p.z, v.x, v.z}) t.bits.push_back(std::bit_cast<std::uint32_t>(x));
+      const Quat q = a->gameObject().rotation();
+      for (float x : {p.x, p.y, p.z, v.x, v.z, q.w, q.x, q.y, q.z})
+        t.bits.push_back(std::bit_cast<std::uint32_t>(x));
     }
+    const std::uint64_t changes = world.transformChanges();
+    t.bits.push_back(static_cast<std::uint32_t>(changes));
+    t.bits.push_back(static_cast<std::uint32_t>(changes >> 32));
   }
   return t;
 }
