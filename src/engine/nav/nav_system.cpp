@@ -31,7 +31,7 @@ constexpr float kRetargetReach = 3.0f;
 // An unreachable destination (partial path) or a failed plan is planned again at most this often.
 constexpr float kReplanSeconds = 0.5f;
 constexpr float kTeleportEpsilonSq = 1e-8f;
-// The write-back goes on the pool from this many agents, in chunks of this many.
+// The sync and the write-back go on the pool from this many agents, in chunks of this many.
 constexpr std::size_t kPoolWriteBack = 64;
 constexpr std::size_t kWriteBackChunk = 32;
 
@@ -65,6 +65,23 @@ struct NavSystem::Impl {
     bool holding = false;  // within stopping distance: held still until the destination moves off
     float sinceReplan = 1e9f;
     bool warnedOffMesh = false;
+    // Set on the pool: the agent joins or leaves the crowd this frame, which is done after, in order.
+    bool deferred = false;
+    // A plan asked for on the pool, handed to the crowd after, in order (plans are served in asking order).
+    bool planAsked = false;
+    dtPolyRef planRef = 0;
+    float planPos[3]{};
+  };
+
+  // What a thread needs to place destinations on the mesh: its own mesh query, and the last point it
+  // projected (most agents of a frame ask for the same point, the fighter). Lane 0 is the calling thread's.
+  struct Lane {
+    dtNavMeshQuery* query = nullptr;
+    bool memoValid = false;
+    int memoStage = 0;  // the search stage that found it: a search that stops early may not use a later one
+    Vec3 memoIn{};
+    float memoOut[3]{};
+    dtPolyRef memoRef = 0;
   };
 
   NavBuildSettings settings;
@@ -95,11 +112,7 @@ struct NavSystem::Impl {
   };
   std::vector<WorkerTally> tallies;
 
-  // Most agents of a frame ask for the same point (the fighter): project it once.
-  bool memoValid = false;
-  Vec3 memoIn{};
-  float memoOut[3]{};
-  dtPolyRef memoRef = 0;
+  std::vector<Lane> lanes{1};
 
   ~Impl() {
     dropMesh();
@@ -115,10 +128,12 @@ struct NavSystem::Impl {
     }
     crowd.reset();
     if (query) dtFreeNavMeshQuery(query);
+    for (std::size_t i = 1; i < lanes.size(); ++i)
+      if (lanes[i].query) dtFreeNavMeshQuery(lanes[i].query);
+    lanes.assign(1, Lane{});
     if (mesh) dtFreeNavMesh(mesh);
     query = nullptr;
     mesh = nullptr;
-    memoValid = false;
     haveKey = false;
   }
 
@@ -157,6 +172,8 @@ struct NavSystem::Impl {
     }
     mesh = nm;
     query = q;
+    lanes.assign(1, Lane{});
+    lanes[0].query = q;
     const dtMeshTile* tile = static_cast<const dtNavMesh*>(mesh)->getTile(0);
     stats.polygons = tile && tile->header ? tile->header->polyCount : 0;
     if (tile && tile->header) {
@@ -256,10 +273,14 @@ struct NavSystem::Impl {
   }
 
   // The nearest point of the mesh, searching wider until the whole mesh is covered (`nearOnly` stops early).
+  // The answer depends only on `in` and `nearOnly`, whichever lane's memo it comes from.
   bool project(Vec3 in, dtPolyRef& ref, float* out, bool nearOnly = false) {
-    if (memoValid && in == memoIn) {
-      ref = memoRef;
-      dtVcopy(out, memoOut);
+    return project(lanes[0], in, ref, out, nearOnly);
+  }
+  bool project(Lane& lane, Vec3 in, dtPolyRef& ref, float* out, bool nearOnly = false) {
+    if (lane.memoValid && in == lane.memoIn && (!nearOnly || lane.memoStage < 2)) {
+      ref = lane.memoRef;
+      dtVcopy(out, lane.memoOut);
       return true;
     }
     const float p[3] = {in.x, in.y, in.z};
@@ -268,11 +289,12 @@ struct NavSystem::Impl {
     const float stages[3][3] = {{2, 4, 2}, {16, 32, 16}, {whole[0], whole[1], whole[2]}};
     for (int s = 0; s < (nearOnly ? 2 : 3); ++s) {
       ref = 0;
-      if (dtStatusSucceed(query->findNearestPoly(p, stages[s], &filter, &ref, out)) && ref) {
-        memoValid = true;
-        memoIn = in;
-        memoRef = ref;
-        dtVcopy(memoOut, out);
+      if (dtStatusSucceed(lane.query->findNearestPoly(p, stages[s], &filter, &ref, out)) && ref) {
+        lane.memoValid = true;
+        lane.memoStage = s;
+        lane.memoIn = in;
+        lane.memoRef = ref;
+        dtVcopy(lane.memoOut, out);
         return true;
       }
     }
@@ -311,11 +333,12 @@ struct NavSystem::Impl {
     r.holding = false;
   }
 
-  void applyDestination(AgentRecord& r) {
+  // `onPool`: the plan request is left in the record for the crowd to take after, in order.
+  void applyDestination(AgentRecord& r, Lane& lane, bool onPool) {
     CrowdAgent* ag = crowd->editableAgent(r.idx);
     dtPolyRef ref = 0;
     float p[3];
-    if (!project(r.requested, ref, p)) {
+    if (!project(lane, r.requested, ref, p)) {
       r.wantMove = false;
       return;
     }
@@ -334,7 +357,7 @@ struct NavSystem::Impl {
       r.holding = false;
     } else if (ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
       if (!ag->partial && flatDistSq(p, ag->targetPos) <= kRetargetReach * kRetargetReach &&
-          ag->corridor.moveTargetPosition(p, query, &filter) &&
+          ag->corridor.moveTargetPosition(p, lane.query, &filter) &&
           flatDistSq(ag->corridor.getTarget(), p) < 1e-6f) {
         ag->targetRef = ag->corridor.getLastPoly();
         dtVcopy(ag->targetPos, p);
@@ -347,18 +370,35 @@ struct NavSystem::Impl {
     } else if (ag->targetState == DT_CROWDAGENT_TARGET_FAILED && r.sinceReplan < kReplanSeconds) {
       return;
     }
-    crowd->requestMoveTarget(r.idx, ref, p);
+    if (onPool) {
+      r.planAsked = true;
+      r.planRef = ref;
+      dtVcopy(r.planPos, p);
+    } else {
+      crowd->requestMoveTarget(r.idx, ref, p);
+    }
     r.sinceReplan = 0;
     r.wantMove = false;
   }
 
-  void sync(AgentRecord& r, float dt) {
+  // On the pool: an agent that joins or leaves the crowd is only marked, and synced after with the rest
+  // of the crowd's shared changes, in order.
+  void sync(AgentRecord& r, float dt, Lane& lane, bool onPool) {
     NavAgent& a = *r.agent;
+    GameObject& o = a.gameObject();
+    if (onPool) {
+      const bool leaving =
+          !a.isActiveAndEnabled() || (r.idx >= 0 && o.transformVersion() != r.version &&
+                                      (o.position() - r.written).lengthSquared() > kTeleportEpsilonSq);
+      if (leaving || (r.idx < 0 && !(r.warnedOffMesh && o.transformVersion() == r.version))) {
+        r.deferred = true;
+        return;
+      }
+    }
     if (!a.isActiveAndEnabled()) {
       removeFromCrowd(r);
       return;
     }
-    GameObject& o = a.gameObject();
     if (r.idx >= 0 && o.transformVersion() != r.version) {
       if ((o.position() - r.written).lengthSquared() > kTeleportEpsilonSq)
         removeFromCrowd(r);  // moved by hand
@@ -388,8 +428,47 @@ struct NavSystem::Impl {
         r.requested = a.destination();
       }
     }
-    if (r.wantMove) applyDestination(r);
+    if (r.wantMove) applyDestination(r, lane, onPool);
     r.sinceReplan += dt;
+  }
+
+  void ensureLanes() {
+    const std::size_t want = static_cast<std::size_t>(pool.workers());
+    while (lanes.size() < want) {
+      Lane lane;
+      lane.query = dtAllocNavMeshQuery();
+      if (!lane.query || dtStatusFailed(lane.query->init(mesh, kQueryNodes))) {
+        if (lane.query) dtFreeNavMeshQuery(lane.query);
+        return;  // fewer lanes: the sync stays on this thread
+      }
+      lanes.push_back(lane);
+    }
+  }
+
+  // Every agent's requests reach the crowd. On the pool each agent touches only its own record, component
+  // and crowd agent; joining and leaving the crowd and asking for plans (served in asking order) are done
+  // after, walking the agents in order, so the crowd sees the same changes in the same order as when one
+  // thread syncs them all.
+  void syncAll(float dt) {
+    const int workers = pool.workers();
+    if (workers >= 2 && records.size() >= kPoolWriteBack) ensureLanes();
+    if (workers < 2 || records.size() < kPoolWriteBack || lanes.size() < static_cast<std::size_t>(workers)) {
+      for (auto& r : records) sync(r, dt, lanes[0], false);
+      return;
+    }
+    pool.parallelFor(records.size(), kWriteBackChunk, [&](std::size_t begin, std::size_t end, int worker) {
+      Lane& lane = lanes[static_cast<std::size_t>(worker)];
+      for (std::size_t i = begin; i < end; ++i) sync(records[i], dt, lane, true);
+    });
+    for (auto& r : records) {
+      if (r.deferred) {
+        r.deferred = false;
+        sync(r, dt, lanes[0], false);
+      } else if (r.planAsked) {
+        r.planAsked = false;
+        crowd->requestMoveTarget(r.idx, r.planRef, r.planPos);
+      }
+    }
   }
 
   static void turnToward(GameObject& o, Vec3 velocity, float maxDegrees) {
@@ -484,7 +563,7 @@ struct NavSystem::Impl {
     }
     ensureCrowd();
     if (!crowd) return;
-    for (auto& r : records) sync(r, dt);
+    syncAll(dt);
     if (dt > 0) crowd->update(dt);
     writeBackAll(world, dt, separate);
   }

@@ -1,7 +1,8 @@
 // The crowd gives the same agents the same places whatever the number of threads that move it: replays
 // and scenarios depend on it. A dense chase round obstacles exercises every phase (plans, neighbours,
-// avoidance, collisions, stopping, agents leaving mid-run). The agents' objects are written back on the
-// workers too, so the trace also holds their turns and the world's count of transform changes.
+// avoidance, collisions, stopping, agents leaving mid-run, switched off and on, moved by hand or halted). The
+// agents' objects are written back on the workers too, so the trace also holds their turns and the world's
+// count of transform changes.
 #include <bit>
 #include <cstdint>
 #include <vector>
@@ -47,12 +48,22 @@ Trace chase(int workers) {
     const float angle = static_cast<float>(f) * 0.01f;
     const Vec3 target{10 * std::cos(angle), 0, 8 * std::sin(angle)};
     for (std::size_t i = 0; i < agents.size(); ++i)
-      if (agents[i] && (i % 7 != 0 || f < 200)) agents[i]->setDestination(target);
+      if (agents[i] && (i % 7 != 0 || f < 200) && (i % 17 != 8 || f < 380)) agents[i]->setDestination(target);
     if (f == 240)
       for (std::size_t i = 5; i < agents.size(); i += 11) {
         world.destroy(agents[i]->gameObject());
         agents[i] = nullptr;
       }
+    // Joining and leaving the crowd mid-run, among agents that keep walking.
+    for (std::size_t i = 3; i < agents.size(); i += 13) {
+      if (!agents[i]) continue;
+      if (f == 300) agents[i]->gameObject().setActive(false);
+      if (f == 330) agents[i]->gameObject().setActive(true);
+      if (f == 360) agents[i]->gameObject().setPosition({-20.0f + static_cast<float>(i) * 0.2f, 0, 12});
+    }
+    if (f == 380)
+      for (std::size_t i = 8; i < agents.size(); i += 17)
+        if (agents[i]) agents[i]->stop();
     world.frame(1.0 / 60);
     if (f % 10 != 9) continue;
     for (auto* a : agents) {
