@@ -31,9 +31,10 @@ constexpr float kRetargetReach = 3.0f;
 // An unreachable destination (partial path) or a failed plan is planned again at most this often.
 constexpr float kReplanSeconds = 0.5f;
 constexpr float kTeleportEpsilonSq = 1e-8f;
-// The sync and the write-back go on the pool from this many agents, in chunks of this many.
-constexpr std::size_t kPoolWriteBack = 64;
-constexpr std::size_t kWriteBackChunk = 32;
+// The sync and the write-back go on the pool from this many agents (below it, waking the workers costs more
+// than it saves), in chunks of this many.
+constexpr std::size_t kPoolAgents = 256;
+constexpr std::size_t kPoolChunk = 32;
 
 Vec3 vec(const float* v) {
   return {v[0], v[1], v[2]};
@@ -451,12 +452,12 @@ struct NavSystem::Impl {
   // thread syncs them all.
   void syncAll(float dt) {
     const int workers = pool.workers();
-    if (workers >= 2 && records.size() >= kPoolWriteBack) ensureLanes();
-    if (workers < 2 || records.size() < kPoolWriteBack || lanes.size() < static_cast<std::size_t>(workers)) {
+    if (workers >= 2 && records.size() >= kPoolAgents) ensureLanes();
+    if (workers < 2 || records.size() < kPoolAgents || lanes.size() < static_cast<std::size_t>(workers)) {
       for (auto& r : records) sync(r, dt, lanes[0], false);
       return;
     }
-    pool.parallelFor(records.size(), kWriteBackChunk, [&](std::size_t begin, std::size_t end, int worker) {
+    pool.parallelFor(records.size(), kPoolChunk, [&](std::size_t begin, std::size_t end, int worker) {
       Lane& lane = lanes[static_cast<std::size_t>(worker)];
       for (std::size_t i = begin; i < end; ++i) sync(records[i], dt, lane, true);
     });
@@ -533,12 +534,12 @@ struct NavSystem::Impl {
   // worker and added to the world's count after; the sum is the same whichever worker took which agent.
   void writeBackAll(World& world, float dt, bool separate) {
     const int workers = pool.workers();
-    if (!separate || workers < 2 || records.size() < kPoolWriteBack) {
+    if (!separate || workers < 2 || records.size() < kPoolAgents) {
       for (auto& r : records) writeBack(r, dt);
       return;
     }
     tallies.assign(static_cast<std::size_t>(workers), WorkerTally{});
-    pool.parallelFor(records.size(), kWriteBackChunk, [&](std::size_t begin, std::size_t end, int worker) {
+    pool.parallelFor(records.size(), kPoolChunk, [&](std::size_t begin, std::size_t end, int worker) {
       TransformTally tally;
       for (std::size_t i = begin; i < end; ++i) writeBack(records[i], dt);
       tallies[static_cast<std::size_t>(worker)].changes += tally.count();

@@ -32,10 +32,11 @@ Trace chase(int workers) {
   box(NavSurface::Kind::Obstacle, {-6, 1, 2}, {3, 2, 8});
   box(NavSurface::Kind::Obstacle, {8, 1, -4}, {6, 2, 2});
   std::vector<NavAgent*> agents;
-  for (int i = 0; i < 150; ++i) {
+  // Enough agents that the navigation system syncs and writes them back on the pool.
+  for (int i = 0; i < 300; ++i) {
     GameObject& o = world.createObject("Agent" + std::to_string(i));
     o.setPosition(
-        {-25.0f + static_cast<float>(i % 15) * 3.3f, 0, -15.0f + static_cast<float>(i / 15) * 3.1f});
+        {-25.0f + static_cast<float>(i % 20) * 2.5f, 0, -15.0f + static_cast<float>(i / 20) * 2.0f});
     if (i % 4 == 0) world.createObject("Arm", &o).setLocalPosition({0.3f, 1.4f, -0.9f});
     auto& a = o.addComponent<NavAgent>();
     a.speed = 3 + static_cast<float>(i % 4) * 0.5f;
