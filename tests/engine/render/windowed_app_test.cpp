@@ -32,6 +32,20 @@ fs::path tempDir(const std::string& name) {
   return d;
 }
 
+// Each named rect lies inside `box` and overlaps none of the others.
+void expectInsideAndApart(const Rect& box, const std::vector<std::pair<std::string, Rect>>& parts) {
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const Rect& a = parts[i].second;
+    EXPECT_TRUE(a.x >= box.x && a.y >= box.y && a.x + a.w <= box.x + box.w && a.y + a.h <= box.y + box.h)
+        << parts[i].first << " sticks out of the box";
+    for (std::size_t j = i + 1; j < parts.size(); ++j) {
+      const Rect& b = parts[j].second;
+      const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+      EXPECT_TRUE(apart) << parts[i].first << " overlaps " << parts[j].first;
+    }
+  }
+}
+
 class SettingsPanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -123,17 +137,7 @@ TEST_F(SettingsPanelTest, ControlsFitThePanelWithoutOverlapping) {
       if (Button* b = child->getComponent<Button>())
         controls.emplace_back(child->name(), b->screenRect(screen));
     ASSERT_GE(controls.size(), 8u);
-    for (std::size_t i = 0; i < controls.size(); ++i) {
-      const Rect& a = controls[i].second;
-      EXPECT_TRUE(a.x >= panel.x && a.y >= panel.y && a.x + a.w <= panel.x + panel.w &&
-                  a.y + a.h <= panel.y + panel.h)
-          << controls[i].first << " sticks out of the panel";
-      for (std::size_t j = i + 1; j < controls.size(); ++j) {
-        const Rect& b = controls[j].second;
-        const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
-        EXPECT_TRUE(apart) << controls[i].first << " overlaps " << controls[j].first;
-      }
-    }
+    expectInsideAndApart(panel, controls);
   }
 }
 
@@ -308,16 +312,7 @@ TEST_F(SettingsPanelTest, ControlsPageFitsWithoutOverlapping) {
         parts.emplace_back(child->name(), t->screenRect(screen));
     }
     ASSERT_GE(parts.size(), 3u * Bindings::remappable().size());
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-      const Rect& a = parts[i].second;
-      EXPECT_TRUE(a.x >= box.x && a.y >= box.y && a.x + a.w <= box.x + box.w && a.y + a.h <= box.y + box.h)
-          << parts[i].first << " sticks out of the page";
-      for (std::size_t j = i + 1; j < parts.size(); ++j) {
-        const Rect& b = parts[j].second;
-        const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
-        EXPECT_TRUE(apart) << parts[i].first << " overlaps " << parts[j].first;
-      }
-    }
+    expectInsideAndApart(box, parts);
   }
 }
 
