@@ -18,6 +18,14 @@ constexpr float kRowLeft = -470;  // label column, from the box's centre
 constexpr float kControlX = 230;  // centre of the control column
 constexpr Vec2 kBoxSize{1180, 1000};
 
+// One page of the panel: the box in the middle of the screen with its title along the top.
+GameObject& pageBox(GameObject& root, const char* name, const char* title) {
+  GameObject& box = makePanel(root, name, UiLayout::at({0.5f, 0.5f}, kBoxSize), palette::kPanel, 36);
+  box.getComponent<Image>()->outline = {1, 1, 1, 0.12f};
+  makeText(box, "Title", title, UiLayout::at({0.5f, 0}, {800, 110}, {0, 40}, {0.5f, 0}), 72, palette::kAccent);
+  return box;
+}
+
 void label(GameObject& box, const char* name, const char* text, float y) {
   makeText(box, name, text, UiLayout::at({0.5f, 0.5f}, {380, 80}, {kRowLeft + 190, y}), 44, palette::kText,
            TextAlign::Left);
@@ -62,10 +70,7 @@ Text* toggleRow(GameObject& box, SettingsPanel& panel, const char* name, const c
 // and its pad buttons each a button that waits for the new one, a line that says what happened, and
 // RESET and BACK.
 void addControlsPage(GameObject& root, SettingsPanel& panel) {
-  GameObject& page = makePanel(root, "Controls", UiLayout::at({0.5f, 0.5f}, kBoxSize), palette::kPanel, 36);
-  page.getComponent<Image>()->outline = {1, 1, 1, 0.12f};
-  makeText(page, "Title", "CONTROLS", UiLayout::at({0.5f, 0}, {800, 110}, {0, 40}, {0.5f, 0}), 72,
-           palette::kAccent);
+  GameObject& page = pageBox(root, "Controls", "CONTROLS");
   constexpr float kLabelX = -370, kKeyX = 0, kPadX = 375, kTop = -280, kStep = 55;
   constexpr Vec2 kCell{340, 50};
   makeText(page, "KeyboardHeader", "Keyboard", UiLayout::at({0.5f, 0.5f}, {340, 44}, {kKeyX, kTop - 50}), 32,
@@ -119,10 +124,7 @@ GameObject& addSettingsPanel(World& world) {
   backdrop.getComponent<Button>()->pressedColor = {1, 1, 1, 1};
   frontend::toScreenEdges(backdrop);  // a wide phone's sides are dimmed and taken too
 
-  GameObject& box = makePanel(root, "Box", UiLayout::at({0.5f, 0.5f}, kBoxSize), palette::kPanel, 36);
-  box.getComponent<Image>()->outline = {1, 1, 1, 0.12f};
-  makeText(box, "Title", "SETTINGS", UiLayout::at({0.5f, 0}, {800, 110}, {0, 40}, {0.5f, 0}), 72,
-           palette::kAccent);
+  GameObject& box = pageBox(root, "Box", "SETTINGS");
 
   // Six rows between the title and the DONE button, which sits clear below the last one.
   Row music = volumeRow(box, panel, "Music", "Music", -270, "MusicDown", "MusicUp");
