@@ -122,6 +122,7 @@ GameObject& addSettingsPanel(World& world) {
   GameObject& backdrop = makePanel(root, "Backdrop", UiLayout::fill(), {0, 0, 0, 0.62f}, 0);
   backdrop.addComponent<Button>().layout = UiLayout::fill();
   backdrop.getComponent<Button>()->pressedColor = {1, 1, 1, 1};
+  backdrop.getComponent<Button>()->bind(panel, "CancelCapture");
   frontend::toScreenEdges(backdrop);  // a wide phone's sides are dimmed and taken too
 
   GameObject& box = pageBox(root, "Box", "SETTINGS");

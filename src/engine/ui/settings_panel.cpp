@@ -79,6 +79,12 @@ void SettingsPanel::ResetControls() {
   changed();
 }
 
+void SettingsPanel::CancelCapture() {
+  if (captureAction_.empty()) return;
+  captured({InputDevice::Keyboard, "Escape"});
+  refresh();
+}
+
 void SettingsPanel::startCapture(const std::string& action, bool pad) {
   const ActionBinding* a = current().bindings.find(action);
   if (!a || !Bindings::isRemappable(action)) return;

@@ -63,6 +63,8 @@ class SettingsPanel : public Component {
   void ChangeKey(const std::string& action) { startCapture(action, false); }
   void ChangePad(const std::string& action) { startCapture(action, true); }
   void ResetControls();
+  // A press beside the panel's buttons (its backdrop): the capture ends as Escape ends it.
+  void CancelCapture();
   // The action whose key is being chosen, or empty.
   const std::string& capturing() const { return captureAction_; }
 
@@ -80,7 +82,8 @@ class SettingsPanel : public Component {
         .op("ShowGeneral", &SettingsPanel::ShowGeneral)
         .op("ChangeKey", &SettingsPanel::ChangeKey)
         .op("ChangePad", &SettingsPanel::ChangePad)
-        .op("ResetControls", &SettingsPanel::ResetControls);
+        .op("ResetControls", &SettingsPanel::ResetControls)
+        .op("CancelCapture", &SettingsPanel::CancelCapture);
   }
 
   static constexpr float kVolumeStep = 0.1f;

@@ -285,6 +285,15 @@ TEST_F(SettingsPanelTest, ControlsPageChangesKeysAndRefusesClashes) {
   EXPECT_TRUE(Settings::load(path).bindings == Bindings::defaults());
   EXPECT_EQ(text("PunchKey/Label"), "J");
 
+  // A press beside the page's buttons ends a capture as Escape does.
+  ASSERT_TRUE(click("SettingsPanel/Controls/PunchKey"));
+  ASSERT_TRUE(in.capturing());
+  ASSERT_TRUE(click("SettingsPanel/Backdrop"));
+  EXPECT_FALSE(in.capturing());
+  EXPECT_EQ(panel->capturing(), "");
+  EXPECT_EQ(text("Message"), "Punch stays J");
+  EXPECT_EQ(text("PunchKey/Label"), "J");
+
   // BACK (Escape's button here) returns to the settings; closing mid-capture ends the capture.
   ASSERT_TRUE(click("SettingsPanel/Controls/PunchKey"));
   EXPECT_TRUE(in.capturing());
