@@ -22,7 +22,8 @@ constexpr Vec2 kBoxSize{1180, 1000};
 GameObject& pageBox(GameObject& root, const char* name, const char* title) {
   GameObject& box = makePanel(root, name, UiLayout::at({0.5f, 0.5f}, kBoxSize), palette::kPanel, 36);
   box.getComponent<Image>()->outline = {1, 1, 1, 0.12f};
-  makeText(box, "Title", title, UiLayout::at({0.5f, 0}, {800, 110}, {0, 40}, {0.5f, 0}), 72, palette::kAccent);
+  makeText(box, "Title", title, UiLayout::at({0.5f, 0}, {800, 110}, {0, 40}, {0.5f, 0}), 72,
+           palette::kAccent);
   return box;
 }
 
