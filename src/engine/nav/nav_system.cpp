@@ -248,12 +248,6 @@ struct NavSystem::Impl {
       crowd.reset();
       return;
     }
-    dtObstacleAvoidanceParams avoid = crowd->obstacleAvoidanceParams();
-    avoid.velBias = 0.5f;
-    avoid.adaptiveDivs = 5;
-    avoid.adaptiveRings = 2;
-    avoid.adaptiveDepth = 2;
-    crowd->setObstacleAvoidanceParams(avoid);
     filter = crowd->filter();
   }
 
