@@ -384,7 +384,8 @@ struct NavSystem::Impl {
     const bool movedByHand = r.idx >= 0 && o.transformVersion() != r.version &&
                              (o.position() - r.written).lengthSquared() > kTeleportEpsilonSq;
     // An agent that stood off the mesh tries again once something moves it.
-    const bool joining = movedByHand || (r.idx < 0 && !(r.warnedOffMesh && o.transformVersion() == r.version));
+    const bool joining =
+        movedByHand || (r.idx < 0 && !(r.warnedOffMesh && o.transformVersion() == r.version));
     if (onPool && (!a.isActiveAndEnabled() || joining)) {
       r.deferred = true;
       return;
