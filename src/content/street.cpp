@@ -583,7 +583,7 @@ void buildGround(GameObject& street, const Ground& g) {
     // along it (the wall is still there for walkers, at its full height).
     const float plinth = 0.35f, post = 0.14f, spacing = 2.5f;
     mesh(o, MeshShape::Box, {e.sx, plinth, e.sz}, concrete, {0, plinth / 2, 0});
-    const int posts = static_cast<int>(e.sz / spacing);
+    const int posts = std::max(1, static_cast<int>(e.sz / spacing));  // a post at each end at least
     for (int p = 0; p <= posts; ++p) {
       const float z = -e.sz / 2 + e.sz * static_cast<float>(p) / static_cast<float>(posts);
       mesh(o, MeshShape::Box, {post, e.height - plinth, post}, {0.3f, 0.3f, 0.32f, 1},

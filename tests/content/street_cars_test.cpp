@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "content/car_parts.h"
 #include "content/level_parts.h"
@@ -265,6 +266,23 @@ INSTANTIATE_TEST_SUITE_P(
                    "at most 40 m"},
         BadTraffic{"BenchWithASize", R"({"class": "bench", "at": [0, 0], "size": [3, 1]})", "unknown key"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Any width the file accepts gives a barrier that stands where it should, even one narrower than the
+// spacing of its posts.
+class NarrowStreet : public LevelFixture {};
+TEST_F(NarrowStreet, EndBarriersStandWhereTheStreetIs) {
+  writeFile("streets/test.json", R"({"type": "Street", "ground": {"size": [60, 2]}, "objects": []})");
+  content::buildStreet(world, "streets/test");
+  int parts = 0;
+  for (MeshRenderer* m : world.findObjectsOfType<MeshRenderer>()) {
+    if (m->gameObject().name() != "Barrier") continue;
+    ++parts;
+    const Vec3 at = m->gameObject().position() + m->offset;
+    EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z))
+        << "a barrier part at " << at.x << ", " << at.y << ", " << at.z;
+  }
+  EXPECT_GT(parts, 4);
+}
 
 // Every body style is drawn over the same boxes, so a thrown van flies as a thrown saloon does; each has
 // its glass, its four wheels and a hub on each.

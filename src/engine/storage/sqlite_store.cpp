@@ -30,9 +30,10 @@ constexpr const char* kBusyNotice = "Not saved yet: the save file is in use";
 constexpr const char* kSavedAgainNotice = "Progress is being saved again";
 constexpr const char* kBackNotice = "The saved progress is back";
 
-std::string joinKeys(const std::set<std::string, std::less<>>& keys) {
+std::string joinKeys(const std::set<std::string, std::less<>>& keys, std::size_t scores) {
   std::string out;
   for (auto& k : keys) out += (out.empty() ? "" : ", ") + ("'" + k + "'");
+  if (scores > 0) out += (out.empty() ? "" : ", ") + std::to_string(scores) + " leaderboard scores";
   return out;
 }
 
@@ -70,7 +71,7 @@ SqliteStore::SqliteStore(std::string path) : path_(std::move(path)) {
 }
 
 SqliteStore::~SqliteStore() {
-  if (!dirty_.empty()) {
+  if (!allSaved()) {
     if (mode_ == Mode::Unread) {
       logError("progress database " + path_ +
                ": this run's progress was not saved (the saved file could not be read at start)");
@@ -85,7 +86,7 @@ SqliteStore::~SqliteStore() {
       }
       if (!saved)
         logError("progress database " + path_ + ": could not save before exit (" + why +
-                 "); lost: " + joinKeys(dirty_));
+                 "); lost: " + joinKeys(dirty_, scores_.size()));
     }
   }
   upsert_.reset();  // finalized before the connection closes
@@ -300,7 +301,7 @@ void SqliteStore::failed(const std::string& why, int code) {
   lastFailureBusy_ = (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
   if (!failing_) {
     logError("progress is not being saved (" + why + "); " + std::to_string(dirty_.size()) +
-             " values wait in memory and are tried again: " + joinKeys(dirty_));
+             " values wait in memory and are tried again: " + joinKeys(dirty_, scores_.size()));
     Services::notify(lastFailureBusy_ ? kBusyNotice : kNotSavedNotice);
   }
   failing_ = true;

@@ -124,6 +124,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, LocalLeaderboardFailure,
                                            FailureCase{"no_database", true, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A score that met a lock is tried once more at exit, as the values waiting beside it are.
+TEST_F(LocalLeaderboardTest, AScoreStillWaitingAtExitIsSavedThen) {
+  auto store = openProgressStore(dir.str());
+  auto board = openLocalLeaderboard(store, true);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(storage::progressPath(dir.str()).c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  LogCapture log;
+  board->reportScore(300, "0", {});
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  ASSERT_FALSE(store->allSaved());
+  board.reset();
+  store.reset();  // the game ends before the store's next try
+  store = openProgressStore(dir.str());
+  EXPECT_EQ(LocalLeaderboard(store, true).top("0", 10).size(), 1u) << log.all();
+}
+
 TEST_F(LocalLeaderboardTest, EmptyCallbackIsAllowed) {
   auto store = openProgressStore(dir.str());
   auto board = openLocalLeaderboard(store, true);

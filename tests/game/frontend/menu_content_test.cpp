@@ -123,7 +123,6 @@ TEST_F(MenuContent, PageNamesStandAboveThePagesCards) {
   check("level", {"MenuCanvas/LevelSelection/Page1"});
 }
 
-// The whole way into a level by keys or a pad alone, and the ways back out.
 // A wide phone's sides are no bare strips: the sky, the street's picture and the shade of an open panel
 // run to the screen's edges, while its buttons keep to the safe area.
 TEST_F(MenuContent, BackdropsAndShadesReachTheEdgesOfAWidePhone) {
@@ -146,6 +145,7 @@ TEST_F(MenuContent, BackdropsAndShadesReachTheEdgesOfAWidePhone) {
   EXPECT_GE(back.x, safe.x - 0.5f);
 }
 
+// The whole way into a level by keys or a pad alone, and the ways back out.
 TEST_F(MenuContent, KeysAndPadsDriveTheMenuFromPlayToALevel) {
   UiNavigator& nav = installNavigator(*world);
   openMenu();
