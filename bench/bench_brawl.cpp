@@ -387,12 +387,6 @@ Result runBare(int n, int frames, int workers) {
   query->init(mesh, 2048);
   JobPool pool(workers);
   Crowd crowd(mesh, pool);
-  dtObstacleAvoidanceParams avoid = crowd.obstacleAvoidanceParams();
-  avoid.velBias = 0.5f;
-  avoid.adaptiveDivs = 5;
-  avoid.adaptiveRings = 2;
-  avoid.adaptiveDepth = 2;
-  crowd.setObstacleAvoidanceParams(avoid);
   const dtQueryFilter* navFilter = &crowd.filter();
   dtCrowdAgentParams params{};
   params.radius = kRadius;

@@ -105,17 +105,18 @@ float distanceToGoal(const CrowdAgent& ag, float range) {
 }  // namespace
 
 Crowd::Crowd(const dtNavMesh* mesh, JobPool& pool) : mesh_(mesh), pool_(pool), keepFrames_(kAvoidKeepFrames) {
-  // Detour's crowd defaults; the navigation system tunes them.
-  avoidance_.velBias = 0.4f;
+  // Detour's crowd defaults, but a coarser adaptive sampling leaning more on the current velocity: what the
+  // game's streets use.
+  avoidance_.velBias = 0.5f;
   avoidance_.weightDesVel = 2.0f;
   avoidance_.weightCurVel = 0.75f;
   avoidance_.weightSide = 0.75f;
   avoidance_.weightToi = 2.5f;
   avoidance_.horizTime = 2.5f;
   avoidance_.gridSize = 33;
-  avoidance_.adaptiveDivs = 7;
+  avoidance_.adaptiveDivs = 5;
   avoidance_.adaptiveRings = 2;
-  avoidance_.adaptiveDepth = 5;
+  avoidance_.adaptiveDepth = 2;
   ok_ = mesh_ != nullptr;
   ensureWorkers();
 }

@@ -94,8 +94,6 @@ class Crowd {
   const CrowdAgent* agent(int idx) const;
   int agentCount() const { return static_cast<int>(agents_.size()); }
 
-  void setObstacleAvoidanceParams(const dtObstacleAvoidanceParams& params) { avoidance_ = params; }
-  const dtObstacleAvoidanceParams& obstacleAvoidanceParams() const { return avoidance_; }
   // How many frames in a row a boxed-in agent of a large crowd may keep its last sampled avoidance while its
   // neighbours and desired velocity stay the same (0: every agent samples every frame).
   void setAvoidanceKeepFrames(int frames) { keepFrames_ = std::max(frames, 0); }

@@ -248,12 +248,6 @@ struct NavSystem::Impl {
       crowd.reset();
       return;
     }
-    dtObstacleAvoidanceParams avoid = crowd->obstacleAvoidanceParams();
-    avoid.velBias = 0.5f;
-    avoid.adaptiveDivs = 5;
-    avoid.adaptiveRings = 2;
-    avoid.adaptiveDepth = 2;
-    crowd->setObstacleAvoidanceParams(avoid);
     filter = crowd->filter();
   }
 
@@ -387,30 +381,26 @@ struct NavSystem::Impl {
   void sync(AgentRecord& r, float dt, Lane& lane, bool onPool) {
     NavAgent& a = *r.agent;
     GameObject& o = a.gameObject();
-    if (onPool) {
-      const bool leaving =
-          !a.isActiveAndEnabled() || (r.idx >= 0 && o.transformVersion() != r.version &&
-                                      (o.position() - r.written).lengthSquared() > kTeleportEpsilonSq);
-      if (leaving || (r.idx < 0 && !(r.warnedOffMesh && o.transformVersion() == r.version))) {
-        r.deferred = true;
-        return;
-      }
+    const bool movedByHand = r.idx >= 0 && o.transformVersion() != r.version &&
+                             (o.position() - r.written).lengthSquared() > kTeleportEpsilonSq;
+    // An agent that stood off the mesh tries again once something moves it.
+    const bool joining =
+        movedByHand || (r.idx < 0 && !(r.warnedOffMesh && o.transformVersion() == r.version));
+    if (onPool && (!a.isActiveAndEnabled() || joining)) {
+      r.deferred = true;
+      return;
     }
     if (!a.isActiveAndEnabled()) {
       removeFromCrowd(r);
       return;
     }
-    if (r.idx >= 0 && o.transformVersion() != r.version) {
-      if ((o.position() - r.written).lengthSquared() > kTeleportEpsilonSq)
-        removeFromCrowd(r);  // moved by hand
-      else
-        r.version = o.transformVersion();
-    }
+    if (movedByHand)
+      removeFromCrowd(r);
+    else if (r.idx >= 0)
+      r.version = o.transformVersion();
     bool fresh = false;
     if (r.idx < 0) {
-      // An agent that stood off the mesh tries again once something moves it.
-      if (r.warnedOffMesh && o.transformVersion() == r.version) return;
-      if (!addToCrowd(r)) return;
+      if (!joining || !addToCrowd(r)) return;
       fresh = true;
     }
     if (NavAgentSync::takeDirty(a) || fresh) {

@@ -57,12 +57,6 @@ class CrowdAvoidance : public ::testing::Test {
   Run run(const std::vector<Vec3>& starts, int keepFrames, int frames) {
     JobPool pool(1);
     Crowd crowd(mesh_, pool);
-    dtObstacleAvoidanceParams avoid = crowd.obstacleAvoidanceParams();
-    avoid.velBias = 0.5f;
-    avoid.adaptiveDivs = 5;
-    avoid.adaptiveRings = 2;
-    avoid.adaptiveDepth = 2;
-    crowd.setObstacleAvoidanceParams(avoid);
     crowd.setAvoidanceKeepFrames(keepFrames);
     std::vector<int> ids;
     for (Vec3 s : starts) {

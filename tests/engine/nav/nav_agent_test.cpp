@@ -201,6 +201,26 @@ TEST_F(NavTest, MovedByHandTheAgentWalksOnFromTheNewPlace) {
   EXPECT_LT(flat(a.gameObject().position(), {8, 0, 8}), 0.3f);
 }
 
+TEST_F(NavTest, AnAgentFarOffTheMeshStandsUntilMovedOntoIt) {
+  // The walker's destination, far off the ground, is found by the widest search; the stray stands on
+  // that very point in the same frame and must not join the crowd by it.
+  ground();
+  const Vec3 far{60, 0, 0};
+  NavAgent& walker = agent({-5, 0, 0});
+  walker.setDestination(far);
+  NavAgent& stray = agent(far, "Stray");
+  stray.setDestination({0, 0, 0});
+  run(1.0);
+  EXPECT_EQ(stray.gameObject().position(), far);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("Stray"), std::string::npos) << warnings[0];
+
+  stray.gameObject().setPosition({5, 0, 5});
+  run(4.0);
+  EXPECT_LT(flat(stray.gameObject().position(), {0, 0, 0}), 0.3f);
+  EXPECT_EQ(warnings.size(), 1u);
+}
+
 TEST_F(NavTest, ManyAgentsReachTheirGoalsWhenOneIsRemovedOnTheWay) {
   ground();
   std::vector<NavAgent*> agents;
