@@ -570,7 +570,7 @@ void SceneRenderer::ensureTargets(int w, int h) {
   sceneColor_.create();
   gl::BindTexture(GL_TEXTURE_2D, sceneColor_.id);
   gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  gl::setClampedFilter(sceneFilter_);
+  gl::setClampedFilter(GL_LINEAR);
   gl::BindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
   gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
   gl::BindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
@@ -932,17 +932,9 @@ void SceneRenderer::upscalePass(int width, int height, RenderStats& stats) {
   blit_.use();
   gl::ActiveTexture(GL_TEXTURE0);
   gl::BindTexture(GL_TEXTURE_2D, sceneColor_.id);
-  // A whole number of window pixels to each picture pixel (the low setting's half size) copies each
-  // pixel to its square. Blending the four around each window pixel looks smoother, but on the software
-  // rasteriser it takes twice as long over the whole window (about 1 ms of a level's 6 ms frame on two
-  // cores), which the low setting cannot spare. Other ratios blend, so that the pixels do not come out in
-  // uneven sizes.
-  const bool whole = width % targetW_ == 0 && height % targetH_ == 0 && width / targetW_ == height / targetH_;
-  const GLenum filter = whole ? GL_NEAREST : GL_LINEAR;
-  if (filter != sceneFilter_) {
-    sceneFilter_ = filter;
-    gl::setClampedFilter(filter);
-  }
+  // The target is read with GL_LINEAR (set where it is made): each window pixel blends the four picture
+  // pixels around it, so edges come out as smooth ramps, not as steps two window pixels wide at the low
+  // setting's half size.
   gl::Uniform1i(blit_.uniform("uImage"), 0);
   gl::BindVertexArray(emptyVao_.id);
   gl::DrawArrays(GL_TRIANGLES, 0, 3);

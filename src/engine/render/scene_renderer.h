@@ -140,7 +140,6 @@ class SceneRenderer {
   GLuint sceneFbo_ = 0, sceneDepth_ = 0;
   gl::Texture sceneColor_;
   int sceneW_ = 0, sceneH_ = 0;
-  GLenum sceneFilter_ = GL_LINEAR;
   GLuint shadowFbo_ = 0;
   gl::Texture shadowMap_;
   int shadowSize_ = 0;

@@ -561,11 +561,12 @@ void main() {}
 
 // A full-screen triangle on the far plane, drawn after the opaque meshes so that only the pixels they
 // left empty are shaded; the sky colour comes from the view ray. The ray is worked out per corner: the
-// far point minus the near point is linear across the screen, so interpolating it is exact.
+// far point minus the near point is linear across the screen, so interpolating it is exact (and, the
+// triangle lying flat on the screen, needs no perspective correction).
 inline constexpr const char* kSkyVertex = R"(
 uniform mat4 uInvViewProj;
-out vec2 vNdc;
-out vec3 vDir;
+NOPERSPECTIVE out vec2 vNdc;
+NOPERSPECTIVE out vec3 vDir;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
   vNdc = p;
@@ -577,8 +578,8 @@ void main() {
 )";
 
 inline constexpr const char* kSkyFragment = R"(
-in vec2 vNdc;
-in vec3 vDir;
+NOPERSPECTIVE in vec2 vNdc;
+NOPERSPECTIVE in vec3 vDir;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
@@ -646,7 +647,7 @@ void main() {
 
 // Copies the scene picture to the window when it was drawn smaller (render scale below one).
 inline constexpr const char* kBlitVertex = R"(
-out vec2 vUv;
+NOPERSPECTIVE out vec2 vUv;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
   vUv = p;
@@ -655,7 +656,7 @@ void main() {
 )";
 
 inline constexpr const char* kBlitFragment = R"(
-in vec2 vUv;
+NOPERSPECTIVE in vec2 vUv;
 uniform sampler2D uImage;
 out vec4 fragColor;
 void main() {

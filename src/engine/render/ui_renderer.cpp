@@ -100,18 +100,22 @@ bool UiRenderer::bakeIcons() {
 }
 
 bool UiRenderer::init(const std::string& fontPath) {
-  for (int m = 0; m < kModes; ++m) {
-    gl::Program& prog = programs_[static_cast<std::size_t>(m)];
-    if (!prog.build("ui", shaders::kUiVertex, shaders::kUiFragment,
-                    "#define MODE " + std::to_string(m) + "\n"))
-      return false;
-    // Texture units and the icon atlas's scale never change.
-    prog.use();
-    gl::Uniform1i(prog.uniform("uGlyphs"), 0);
-    gl::Uniform1i(prog.uniform("uPicture"), 1);
-    gl::Uniform1i(prog.uniform("uIcons"), 2);
-    gl::Uniform1f(prog.uniform("uIconRange"), kIconRange);
-  }
+  for (int m = 0; m < kModes; ++m)
+    for (int fill = 0; fill < 2; ++fill)
+      for (int ring = 0; ring < 2; ++ring) {
+        if ((fill && m != 0 && m != 2) || (ring && m != 0)) continue;
+        gl::Program& prog = programs_[static_cast<std::size_t>(m * kVariants + 2 * fill + ring)];
+        if (!prog.build("ui", shaders::kUiVertex, shaders::kUiFragment,
+                        "#define MODE " + std::to_string(m) + "\n#define FILL " + std::to_string(fill) +
+                            "\n#define RING " + std::to_string(ring) + "\n"))
+          return false;
+        // Texture units and the icon atlas's scale never change.
+        prog.use();
+        gl::Uniform1i(prog.uniform("uGlyphs"), 0);
+        gl::Uniform1i(prog.uniform("uPicture"), 1);
+        gl::Uniform1i(prog.uniform("uIcons"), 2);
+        gl::Uniform1f(prog.uniform("uIconRange"), kIconRange);
+      }
   font_.load(fontPath);
   vao_.create();
   vbo_.create();
@@ -199,6 +203,15 @@ void UiRenderer::quad(Rect r, const Style& s) {
   }
 }
 
+// The same tests the fragment program makes: a fill method at or above zero with an amount below one cuts
+// the quad; an outline needs a width and some opacity.
+int UiRenderer::programFor(const Vertex& v) {
+  const int mode = std::clamp(static_cast<int>(v.params[0]), 0, kModes - 1);
+  const bool fill = (mode == 0 || mode == 2) && v.fill[0] >= 0 && v.fill[1] < 1;
+  const bool ring = mode == 0 && v.params[2] > 0 && v.outline[3] > 0;
+  return mode * kVariants + (fill ? 2 : 0) + (ring ? 1 : 0);
+}
+
 void UiRenderer::flush(RenderStats& stats) {
   if (vertices_.empty()) return;
   hash_.value(boundKey_);
@@ -225,14 +238,13 @@ void UiRenderer::flush(RenderStats& stats) {
   gl::BindBuffer(GL_ARRAY_BUFFER, vbo_.id);
   gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
                  vertices_.data(), GL_STREAM_DRAW);
-  // Runs of quads of one mode, in order, each with its own program.
+  // Runs of quads that take one program, in order.
   const std::size_t quads = vertices_.size() / 4;
   for (std::size_t first = 0; first < quads;) {
-    const float mode = vertices_[first * 4].params[0];
+    const int program = programFor(vertices_[first * 4]);
     std::size_t end = first + 1;
-    while (end < quads && vertices_[end * 4].params[0] == mode) ++end;
-    gl::Program& prog =
-        programs_[static_cast<std::size_t>(std::clamp(static_cast<int>(mode), 0, kModes - 1))];
+    while (end < quads && programFor(vertices_[end * 4]) == program) ++end;
+    gl::Program& prog = programs_[static_cast<std::size_t>(program)];
     prog.use();
     gl::Uniform2f(prog.uniform("uScreen"), screen_.x, screen_.y);
     gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>((end - first) * 6), GL_UNSIGNED_SHORT,

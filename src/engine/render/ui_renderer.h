@@ -78,9 +78,14 @@ class UiRenderer {
   FrameHash hash_;
   std::uint64_t signature_ = 0;
 
-  // The UI program for each quad mode.
+  // The UI programs: for each quad mode a plain one, and for rectangles and pictures one that cuts the
+  // quad at its fill amount and for rectangles one that draws the outline, each only where a quad needs
+  // it. Index: mode * kVariants + 2 * fill + ring.
   static constexpr int kModes = 5;
-  std::array<gl::Program, kModes> programs_;
+  static constexpr int kVariants = 4;
+  std::array<gl::Program, kModes * kVariants> programs_;
+  // The program a quad needs, from its first vertex.
+  static int programFor(const Vertex& v);
   gl::VertexArray vao_;
   gl::Buffer vbo_, ibo_;
   gl::Texture atlas_, white_, icons_;

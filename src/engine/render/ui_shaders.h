@@ -13,10 +13,10 @@ layout(location = 5) in vec4 aOutline;
 layout(location = 6) in vec4 aParams;   // mode, corner radius, outline width
 layout(location = 7) in vec4 aFill;     // method (-1 none), amount
 uniform vec2 uScreen;
-out vec2 vLocal;
+NOPERSPECTIVE out vec2 vLocal;
 flat out vec2 vHalf;
-out vec2 vUv;
-out vec4 vColor;
+NOPERSPECTIVE out vec2 vUv;
+flat out vec4 vColor;  // one colour to a quad
 flat out vec4 vOutline;
 flat out vec4 vParams;
 flat out vec4 vFill;
@@ -34,10 +34,10 @@ void main() {
 )";
 
 inline constexpr const char* kUiFragment = R"(
-in vec2 vLocal;
+NOPERSPECTIVE in vec2 vLocal;
 flat in vec2 vHalf;
-in vec2 vUv;
-in vec4 vColor;
+NOPERSPECTIVE in vec2 vUv;
+flat in vec4 vColor;
 flat in vec4 vOutline;
 flat in vec4 vParams;
 flat in vec4 vFill;
@@ -74,12 +74,13 @@ bool outsideFill(vec2 local, vec2 hs) {
   return fract(a + 1.0) > amount;
 }
 
-// One program per MODE (0 rectangle, 1 text, 2 picture, 3 icon, 4 soft shadow): the software rasteriser
-// runs every branch for every pixel, so each program carries only its own. Icons are read from their
-// atlas instead of drawn from their shapes.
+// One program per MODE (0 rectangle, 1 text, 2 picture, 3 icon, 4 soft shadow), and for rectangles and
+// pictures with FILL (1 when the quad is partly filled) and rectangles with RING (1 when it has an
+// outline): the software rasteriser runs every branch for every pixel, so each program carries only its
+// own. Icons are read from their atlas instead of drawn from their shapes.
 void main() {
   vec4 c = vColor;
-#if MODE == 0 || MODE == 2
+#if (MODE == 0 || MODE == 2) && FILL
   if (outsideFill(vLocal, vHalf)) discard;
 #endif
 #if MODE == 0 || MODE == 4
@@ -88,11 +89,13 @@ void main() {
 #if MODE == 0  // rounded rectangle with an optional outline
   float aa = 0.75;
   float inside = clamp(0.5 - d / aa, 0.0, 1.0);
+#if RING
   float ow = vParams.z;
   if (ow > 0.0 && vOutline.a > 0.0) {
     float ring = clamp(0.5 - (abs(d + ow * 0.5) - ow * 0.5) / aa, 0.0, 1.0);
     c = mix(c, vec4(vOutline.rgb, max(c.a, vOutline.a)), ring * vOutline.a);
   }
+#endif
   c.a *= inside;
 #elif MODE == 1  // text from the distance field
   float dist = texture(uGlyphs, vUv).r;
