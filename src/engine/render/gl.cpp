@@ -31,11 +31,12 @@ void setEs(bool es) {
   gEs = es;
 }
 
-// NOPERSPECTIVE marks outputs laid out in window pixels (the stretch, the UI): their w is one, so the
-// perspective correction changes nothing but costs the software rasteriser work per pixel and input.
-// OpenGL ES 3.0 has no such qualifier; there the word is dropped.
+// NOPERSPECTIVE marks outputs laid out in window pixels (the stretch, the sky, the UI): their w is one,
+// so the perspective correction changes nothing but costs the software rasteriser work per pixel and
+// input. OpenGL ES 3.0 has no such qualifier; there the word is dropped.
 const char* shaderHeader() {
-  return gEs ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n#define NOPERSPECTIVE\n"
+  return gEs ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n"
+               "#define NOPERSPECTIVE\n"
              : "#version 330 core\n#define NOPERSPECTIVE noperspective\n";
 }
 

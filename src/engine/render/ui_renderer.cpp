@@ -100,22 +100,8 @@ bool UiRenderer::bakeIcons() {
 }
 
 bool UiRenderer::init(const std::string& fontPath) {
-  for (int m = 0; m < kModes; ++m)
-    for (int fill = 0; fill < 2; ++fill)
-      for (int ring = 0; ring < 2; ++ring) {
-        if ((fill && m != 0 && m != 2) || (ring && m != 0)) continue;
-        gl::Program& prog = programs_[static_cast<std::size_t>(m * kVariants + 2 * fill + ring)];
-        if (!prog.build("ui", shaders::kUiVertex, shaders::kUiFragment,
-                        "#define MODE " + std::to_string(m) + "\n#define FILL " + std::to_string(fill) +
-                            "\n#define RING " + std::to_string(ring) + "\n"))
-          return false;
-        // Texture units and the icon atlas's scale never change.
-        prog.use();
-        gl::Uniform1i(prog.uniform("uGlyphs"), 0);
-        gl::Uniform1i(prog.uniform("uPicture"), 1);
-        gl::Uniform1i(prog.uniform("uIcons"), 2);
-        gl::Uniform1f(prog.uniform("uIconRange"), kIconRange);
-      }
+  for (int m : {kUncutRectangle, 1, 3, 4})
+    if (!buildProgram(m)) return false;
   font_.load(fontPath);
   vao_.create();
   vbo_.create();
@@ -170,12 +156,26 @@ void UiRenderer::quad(Rect r, const Style& s) {
   if (vertices_.size() / 4 >= kMaxQuads && stats_) flush(*stats_);
   float hx = r.w * 0.5f, hy = r.h * 0.5f;
   float halfX = hx, halfY = hy;
+  // A rectangle filled from the left or from the bottom is drawn as the part of its quad that the fill
+  // covers, with the whole shape's corners: the same pixels as cutting it in the fragment program, which
+  // is then spared that test. (Radial fills and pictures keep the cut there.)
+  float x0 = -1, x1 = 1, y0 = -1, y1 = 1;
+  float fillMethod = s.fillMethod;
+  const bool cut = fillMethod >= 0 && s.fillAmount < 1;
+  if (s.mode == 0 && cut && (fillMethod == 0 || fillMethod == 1)) {
+    if (s.fillAmount <= 0) return;
+    if (fillMethod == 0)
+      x1 = 2 * s.fillAmount - 1;
+    else
+      y0 = 1 - 2 * s.fillAmount;
+    fillMethod = -1;
+  }
   if (s.mode == 4) {
     // The shadow's quad is bigger than its shape by the softness.
     halfX = hx - s.outlineWidth;
     halfY = hy - s.outlineWidth;
   }
-  const float cx[4] = {-1, 1, 1, -1}, cy[4] = {-1, -1, 1, 1};
+  const float cx[4] = {x0, x1, x1, x0}, cy[4] = {y0, y0, y1, y1};
   for (int i = 0; i < 4; ++i) {
     Vertex v{};
     v.pos[0] = r.x + hx + cx[i] * hx;
@@ -184,8 +184,8 @@ void UiRenderer::quad(Rect r, const Style& s) {
     v.local[1] = cy[i] * hy;
     v.half[0] = halfX;
     v.half[1] = halfY;
-    v.uv[0] = cx[i] < 0 ? s.u0 : s.u1;
-    v.uv[1] = cy[i] < 0 ? s.v0 : s.v1;
+    v.uv[0] = i == 0 || i == 3 ? s.u0 : s.u1;
+    v.uv[1] = i < 2 ? s.v0 : s.v1;
     v.color[0] = s.color.r;
     v.color[1] = s.color.g;
     v.color[2] = s.color.b;
@@ -197,19 +197,44 @@ void UiRenderer::quad(Rect r, const Style& s) {
     v.params[0] = static_cast<float>(s.mode);
     v.params[1] = s.radius;
     v.params[2] = s.outlineWidth;
-    v.fill[0] = s.fillMethod;
+    v.fill[0] = fillMethod;
     v.fill[1] = s.fillAmount;
     vertices_.push_back(v);
   }
 }
 
-// The same tests the fragment program makes: a fill method at or above zero with an amount below one cuts
-// the quad; an outline needs a width and some opacity.
+bool UiRenderer::buildProgram(int index) {
+  gl::Program& prog = programs_[static_cast<std::size_t>(index)];
+  const bool uncut = index == kUncutRectangle;
+  const int mode = uncut ? 0 : index;
+  const int fill = !uncut && (mode == 0 || mode == 2) ? 1 : 0;
+  if (!prog.build("ui", shaders::kUiVertex, shaders::kUiFragment,
+                  "#define MODE " + std::to_string(mode) + "\n#define FILL " + std::to_string(fill) + "\n"))
+    return false;
+  // Texture units and the icon atlas's scale never change.
+  prog.use();
+  gl::Uniform1i(prog.uniform("uGlyphs"), 0);
+  gl::Uniform1i(prog.uniform("uPicture"), 1);
+  gl::Uniform1i(prog.uniform("uIcons"), 2);
+  gl::Uniform1f(prog.uniform("uIconRange"), kIconRange);
+  return true;
+}
+
+gl::Program* UiRenderer::program(int index) {
+  const auto i = static_cast<std::size_t>(index);
+  if (!programs_[i] && !programFailed_[i] && !buildProgram(index)) {
+    programFailed_[i] = true;
+    logError("render: a UI program could not be built; its quads are left out");
+  }
+  return programs_[i] ? &programs_[i] : nullptr;
+}
+
+// The same test the fragment program makes: a fill method at or above zero with an amount below one cuts
+// the rectangle.
 int UiRenderer::programFor(const Vertex& v) {
   const int mode = std::clamp(static_cast<int>(v.params[0]), 0, kModes - 1);
-  const bool fill = (mode == 0 || mode == 2) && v.fill[0] >= 0 && v.fill[1] < 1;
-  const bool ring = mode == 0 && v.params[2] > 0 && v.outline[3] > 0;
-  return mode * kVariants + (fill ? 2 : 0) + (ring ? 1 : 0);
+  const bool cut = v.fill[0] >= 0 && v.fill[1] < 1;
+  return mode == 0 && !cut ? kUncutRectangle : mode;
 }
 
 void UiRenderer::flush(RenderStats& stats) {
@@ -241,15 +266,16 @@ void UiRenderer::flush(RenderStats& stats) {
   // Runs of quads that take one program, in order.
   const std::size_t quads = vertices_.size() / 4;
   for (std::size_t first = 0; first < quads;) {
-    const int program = programFor(vertices_[first * 4]);
+    const int index = programFor(vertices_[first * 4]);
     std::size_t end = first + 1;
-    while (end < quads && programFor(vertices_[end * 4]) == program) ++end;
-    gl::Program& prog = programs_[static_cast<std::size_t>(program)];
-    prog.use();
-    gl::Uniform2f(prog.uniform("uScreen"), screen_.x, screen_.y);
-    gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>((end - first) * 6), GL_UNSIGNED_SHORT,
-                     reinterpret_cast<void*>(first * 6 * sizeof(std::uint16_t)));
-    ++stats.drawCalls;
+    while (end < quads && programFor(vertices_[end * 4]) == index) ++end;
+    if (gl::Program* prog = program(index)) {
+      prog->use();
+      gl::Uniform2f(prog->uniform("uScreen"), screen_.x, screen_.y);
+      gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>((end - first) * 6), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<void*>(first * 6 * sizeof(std::uint16_t)));
+      ++stats.drawCalls;
+    }
     first = end;
   }
   stats.uiQuads += static_cast<int>(vertices_.size() / 4);

@@ -78,13 +78,18 @@ class UiRenderer {
   FrameHash hash_;
   std::uint64_t signature_ = 0;
 
-  // The UI programs: for each quad mode a plain one, and for rectangles and pictures one that cuts the
-  // quad at its fill amount and for rectangles one that draws the outline, each only where a quad needs
-  // it. Index: mode * kVariants + 2 * fill + ring.
+  // The UI programs: one for each quad mode, and one more for rectangles that are not cut at a fill
+  // amount (most of them: straight fills are cut by the quad's shape), without that test. The cut
+  // rectangles' and the pictures' programs are built when first needed, so that a level, which shows
+  // neither, holds no more programs than it uses.
   static constexpr int kModes = 5;
-  static constexpr int kVariants = 4;
-  std::array<gl::Program, kModes * kVariants> programs_;
-  // The program a quad needs, from its first vertex.
+  static constexpr int kUncutRectangle = kModes;
+  std::array<gl::Program, kModes + 1> programs_;
+  std::array<bool, kModes + 1> programFailed_{};
+  bool buildProgram(int index);
+  // The program for `index`, built if need be; null when it cannot be.
+  gl::Program* program(int index);
+  // The program a quad takes, from its first vertex.
   static int programFor(const Vertex& v);
   gl::VertexArray vao_;
   gl::Buffer vbo_, ibo_;

@@ -74,10 +74,9 @@ bool outsideFill(vec2 local, vec2 hs) {
   return fract(a + 1.0) > amount;
 }
 
-// One program per MODE (0 rectangle, 1 text, 2 picture, 3 icon, 4 soft shadow), and for rectangles and
-// pictures with FILL (1 when the quad is partly filled) and rectangles with RING (1 when it has an
-// outline): the software rasteriser runs every branch for every pixel, so each program carries only its
-// own. Icons are read from their atlas instead of drawn from their shapes.
+// One program per MODE (0 rectangle, 1 text, 2 picture, 3 icon, 4 soft shadow), and rectangles with FILL
+// 0 when they are not cut at a fill amount: the software rasteriser runs every branch for every pixel, so
+// each program carries only its own. Icons are read from their atlas instead of drawn from their shapes.
 void main() {
   vec4 c = vColor;
 #if (MODE == 0 || MODE == 2) && FILL
@@ -89,13 +88,11 @@ void main() {
 #if MODE == 0  // rounded rectangle with an optional outline
   float aa = 0.75;
   float inside = clamp(0.5 - d / aa, 0.0, 1.0);
-#if RING
   float ow = vParams.z;
   if (ow > 0.0 && vOutline.a > 0.0) {
     float ring = clamp(0.5 - (abs(d + ow * 0.5) - ow * 0.5) / aa, 0.0, 1.0);
     c = mix(c, vec4(vOutline.rgb, max(c.a, vOutline.a)), ring * vOutline.a);
   }
-#endif
   c.a *= inside;
 #elif MODE == 1  // text from the distance field
   float dist = texture(uGlyphs, vUv).r;

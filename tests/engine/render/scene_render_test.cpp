@@ -1,4 +1,5 @@
 #include <set>
+#include <tuple>
 
 #include "render_fixture.h"
 
@@ -143,19 +144,41 @@ TEST_F(RenderTest, RenderScaleKeepsTheWindowSizeAndThePicture) {
   Vec2 car = project(world, world.find("Car")->transformPoint({0.0f, 0.75f, 0.96f}), {1280, 720});
   const std::uint8_t* c = p.at(static_cast<int>(car.x), static_cast<int>(car.y));
   EXPECT_GT(c[0], c[1] + 60);
-  // At exactly half size each picture pixel fills a 2 x 2 square of the window, unblended.
-  int squares = 0, uneven = 0;
-  for (int y = 0; y + 1 < 600; y += 2 * 13)
-    for (int x = 0; x + 1 < 1280; x += 2 * 17) {
-      const std::uint32_t a = *reinterpret_cast<const std::uint32_t*>(p.at(x, y));
-      ++squares;
-      for (auto [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}})
-        if (*reinterpret_cast<const std::uint32_t*>(p.at(x + dx, y + dy)) != a) {
-          ++uneven;
-          break;
-        }
+}
+
+// At half size the picture is stretched smoothly: an edge that the small picture draws as a hard step
+// comes out in the window through blended pixels, never as a step two window pixels wide.
+TEST_F(RenderTest, HalfSizePictureIsBlendedUpNotCopiedInSquares) {
+  ASSERT_TRUE(open());
+  World world;
+  addCamera(world, {0, 0, 10}, {0, 0, 0});
+  for (auto [name, x, colour] :
+       {std::tuple{"Red", -2.0f, Color{1, 0, 0, 1}}, std::tuple{"Blue", 2.0f, Color{0, 0, 1, 1}}}) {
+    GameObject& o = world.createObject(name);
+    o.setPosition({x, 0, 0});
+    o.addComponent<MeshRenderer>(MeshShape::Box, Vec3{4, 4, 0.2f}, colour).emissive = 1;
+  }
+  world.frame(1.0 / 60);
+  const int y = 360;
+  auto blendedAcross = [&](const Pixels& p) {
+    int blended = 0;
+    for (int x = 560; x < 720; ++x) {
+      const std::uint8_t* c = p.at(x, y);
+      if (c[0] > 40 && c[2] > 40) ++blended;
     }
-  EXPECT_EQ(uneven, 0) << "of " << squares << " squares";
+    return blended;
+  };
+  EXPECT_EQ(blendedAcross(draw(world)), 0) << "at full size the edge is one step";
+  RenderQuality q = renderer->quality();
+  q.renderScale = 0.5f;
+  renderer->setQuality(q);
+  Pixels half = draw(world);
+  EXPECT_GE(blendedAcross(half), 1);
+  // Away from the edge each side keeps its colour.
+  EXPECT_GT(half.at(400, y)[0], 150);
+  EXPECT_LT(half.at(400, y)[2], 30);
+  EXPECT_GT(half.at(880, y)[2], 150);
+  EXPECT_LT(half.at(880, y)[0], 30);
 }
 
 // Opaque meshes are drawn with the faces turned away culled; a mirrored object (a negative scale) winds

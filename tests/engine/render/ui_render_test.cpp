@@ -243,6 +243,38 @@ TEST_F(RenderTest, HigherSortOrderCanvasesDrawOnTop) {
   EXPECT_GT(q.at(20, 20)[1], 200);
 }
 
+// Panels that are cut at their fill amount or drawn with an outline take programs of their own. In one
+// canvas a plain panel, a half-filled bar over it and an outlined panel over the bar keep that order, and
+// each its own look.
+TEST_F(RenderTest, PanelsKeepTheirOrderAndTheirLookWhicheverProgramTheyTake) {
+  ASSERT_TRUE(open());
+  World world;
+  GameObject& cv = canvas(world, "Canvas");
+  panel(cv, "Back", UiLayout::fill(), {0, 0, 1, 1});
+  Image& bar = panel(cv, "Bar", UiLayout::at({0.5f, 0.5f}, {800, 200}), {1, 0, 0, 1});
+  bar.filled = true;
+  bar.setFill(0.5f);
+  Image& top = panel(cv, "Top", UiLayout::at({0.5f, 0.5f}, {200, 200}, {-250, 0}), {0, 1, 0, 1});
+  top.outline = {1, 1, 1, 1};
+  world.frame(1.0 / 60);
+  Pixels p = draw(world);
+  const Vec2 screen{1280, 720};
+  const Rect b = bar.screenRect(screen, safeInsetsFor(screen));
+  const Rect t = top.screenRect(screen, safeInsetsFor(screen));
+  const int y = static_cast<int>(b.y + b.h / 2);
+  auto at = [&](float x) { return p.at(static_cast<int>(x), y); };
+  const std::uint8_t* filled = at(b.x + b.w * 0.45f);  // the bar's filled half, right of the top panel
+  EXPECT_GT(filled[0], 200);
+  EXPECT_LT(filled[2], 50);
+  const std::uint8_t* empty = at(b.x + b.w * 0.75f);  // its empty half shows the panel behind
+  EXPECT_LT(empty[0], 50);
+  EXPECT_GT(empty[2], 200);
+  const std::uint8_t* over = at(t.x + t.w / 2);  // the top panel over the bar
+  EXPECT_GT(over[1], 200);
+  EXPECT_LT(over[0], 50);
+  EXPECT_TRUE(isWhite(at(t.x + 1.2f))) << "the top panel's outline";
+}
+
 TEST_F(RenderTest, PicturesUploadAgainOnlyWhenTheirVersionChanges) {
   ASSERT_TRUE(open());
   World world;
