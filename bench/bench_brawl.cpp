@@ -128,6 +128,26 @@ struct Result {
   std::vector<double> frameMs;
   std::vector<double> cpuMs;  // CPU time of the whole process over the same frames, helpers included
   long hits = 0;
+  std::uint64_t state = 0;  // digest of where every opponent stands after the last frame
+};
+
+// FNV-1a over the bits of the opponents' positions, in spawn order: two runs that moved every opponent the
+// same way, bit for bit, print the same digest.
+struct Digest {
+  std::uint64_t h = 1469598103934665603ull;
+  void add(float v) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    for (int i = 0; i < 4; ++i) {
+      h ^= (bits >> (8 * i)) & 0xffu;
+      h *= 1099511628211ull;
+    }
+  }
+  void add(Vec3 p) {
+    add(p.x);
+    add(p.y);
+    add(p.z);
+  }
 };
 
 double median(std::vector<double> v) {
@@ -146,8 +166,10 @@ void report(const char* name, int n, int workers, Result r) {
   // cpu_ms is not preempted by other processes: on a busy machine a long frame is cut into by them more
   // often than a short one, which the wall-clock median hides for small N and not for large N.
   std::printf(
-      "%s N=%d workers=%d frames=%zu ms_per_frame=%.4f p95_ms=%.4f total_s=%.4f hits=%ld cpu_ms=%.4f\n", name,
-      n, workers, m, median(r.frameMs), p95, total / 1000, r.hits, median(r.cpuMs));
+      "%s N=%d workers=%d frames=%zu ms_per_frame=%.4f p95_ms=%.4f total_s=%.4f hits=%ld cpu_ms=%.4f "
+      "state=%016llx\n",
+      name, n, workers, m, median(r.frameMs), p95, total / 1000, r.hits, median(r.cpuMs),
+      static_cast<unsigned long long>(r.state));
   std::fflush(stdout);
 }
 
@@ -245,6 +267,7 @@ Result runRumble(int n, int frames, int workers) {
   world.system<NavSystem>()->setSettings(streetSettings());
   world.system<NavSystem>()->setWorkers(workers);
   const std::vector<Spawn> spawns = spawnPoints(n);
+  std::vector<GameObject*> opponents;
 
   world.registerScene("Street", [&](World& w) {
     GameObject& ground = w.createObject("Ground");
@@ -266,6 +289,7 @@ Result runRumble(int n, int frames, int workers) {
 
     for (int i = 0; i < n; ++i) {
       GameObject& o = w.createObject("Opponent");
+      opponents.push_back(&o);
       o.setTag("Enemy");
       o.setPosition(spawns[i].position);
       o.setRotation(Quat::angleAxis(spawns[i].headingDeg, {0, 1, 0}));
@@ -299,6 +323,9 @@ Result runRumble(int n, int frames, int workers) {
   Result r;
   timeFrames(frames, step, r);
   r.hits = gHits;
+  Digest d;
+  for (GameObject* o : opponents) d.add(o->position());
+  r.state = d.h;
   return r;
 }
 
@@ -509,6 +536,12 @@ Result runBare(int n, int frames, int workers) {
   Result r;
   timeFrames(frames, step, r);
   r.hits = hits;
+  Digest d;
+  for (auto& o : opp) {
+    const float* p = crowd.agent(o.agent)->npos;
+    d.add(Vec3{p[0], p[1], p[2]});
+  }
+  r.state = d.h;
 
   for (auto& o : opp) {
     if (o.armOffAt >= 0) physics.removeCollisionObject(&o.arm);

@@ -22,6 +22,8 @@ constexpr float kTopologyOptSeconds = 0.5f;
 constexpr float kCollisionResolveFactor = 0.7f;
 constexpr int kCollisionPasses = 4;  // even, so the last pass leaves positions in pos0_
 constexpr std::size_t kChunk = 16;
+// Light phases (a few arithmetic steps an agent) go to the pool only from this many agents.
+constexpr std::size_t kPoolLightAgents = 256;
 constexpr float kMinCell = 0.5f;
 // A boxed-in agent (this many neighbours or more) on its way to a goal farther than its query range keeps
 // its last sampled avoidance velocity while its neighbours are the same ones and its desired velocity
@@ -248,8 +250,11 @@ void Crowd::resetMoveTarget(int idx) {
 // --- the update ----------------------------------------------------------------------------------
 
 template <class F>
-void Crowd::forActive(F&& f) {
-  pool_.parallelFor(active_.size(), kChunk, [&](std::size_t b, std::size_t e, int w) {
+void Crowd::forActive(bool light, F&& f) {
+  // A light phase of a small crowd takes less than handing it to the workers and waiting for them: it runs
+  // on this thread in one go.
+  const std::size_t chunk = light && active_.size() < kPoolLightAgents ? active_.size() : kChunk;
+  pool_.parallelFor(active_.size(), chunk, [&](std::size_t b, std::size_t e, int w) {
     for (std::size_t k = b; k < e; ++k) f(active_[k], workers_[w]);
   });
 }
@@ -273,7 +278,7 @@ void Crowd::update(float dt) {
   // Paths still valid? Agents whose path ends short of a target they could now reach plan again. Each
   // agent also leaves what the serial steps below need in its snapshot, so that those walk a packed
   // array instead of every agent.
-  forActive([&](int i, Worker&) {
+  forActive(true, [&](int i, Worker&) {
     CrowdAgent& ag = *agents_[i];
     checkPathValidity(ag, dt);
     Snapshot& s = snap_[i];
@@ -315,20 +320,21 @@ void Crowd::update(float dt) {
   }
   buildGrid();
 
-  forActive([&](int i, Worker& w) {
+  forActive(false, [&](int i, Worker& w) {
     senseAndSteer(i, w);
     const CrowdAgent& ag = *agents_[i];
     dtVcopy(&steer_[static_cast<std::size_t>(i) * 6], ag.vel);
     dtVcopy(&steer_[static_cast<std::size_t>(i) * 6 + 3], ag.dvel);
   });
   keepAllowed_ = active_.size() >= kAvoidKeepMinCrowd;
-  forActive([&](int i, Worker& w) { planVelocity(i, w, dt); });
+  forActive(false, [&](int i, Worker& w) { planVelocity(i, w, dt); });
 
   for (int pass = 0; pass < kCollisionPasses; ++pass) {
     const std::vector<float>& from = pass % 2 ? pos1_ : pos0_;
     std::vector<float>& to = pass % 2 ? pos0_ : pos1_;
     const bool last = pass == kCollisionPasses - 1;
-    forActive([&](int i, Worker& w) {
+    // The last pass also moves each agent along its corridor, which is not light.
+    forActive(!last, [&](int i, Worker& w) {
       resolveCollisions(i, from, to);
       if (!last) return;
       CrowdAgent& ag = *agents_[i];

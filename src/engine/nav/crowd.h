@@ -122,7 +122,7 @@ class Crowd {
   void buildGrid();
   void findNeighbours(int i);
   template <class F>
-  void forActive(F&& f);
+  void forActive(bool light, F&& f);
 
   const dtNavMesh* mesh_;
   JobPool& pool_;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "engine/physics/broadphase.h"
+#include "engine/physics/kinematic_world.h"
 #include "engine/physics/physics_system.h"
 
 namespace rumble {
@@ -115,7 +116,7 @@ struct PhysicsSystem::Impl {
   btCollisionDispatcher dispatcher{&config};
   SplitBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  KinematicWorld world{&dispatcher, &broadphase, &solver, &config};
   PairFilter filter;
   btEmptyShape emptyShape;
 
