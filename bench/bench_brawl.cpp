@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/fnv.h"
 #include "engine/core/job_pool.h"
 #include "engine/nav/crowd.h"
 #include "engine/nav/nav_mesh.h"
@@ -129,25 +130,6 @@ struct Result {
   std::vector<double> cpuMs;  // CPU time of the whole process over the same frames, helpers included
   long hits = 0;
   std::uint64_t state = 0;  // digest of where every opponent stands after the last frame
-};
-
-// FNV-1a over the bits of the opponents' positions, in spawn order: two runs that moved every opponent the
-// same way, bit for bit, print the same digest.
-struct Digest {
-  std::uint64_t h = 1469598103934665603ull;
-  void add(float v) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    for (int i = 0; i < 4; ++i) {
-      h ^= (bits >> (8 * i)) & 0xffu;
-      h *= 1099511628211ull;
-    }
-  }
-  void add(Vec3 p) {
-    add(p.x);
-    add(p.y);
-    add(p.z);
-  }
 };
 
 double median(std::vector<double> v) {
@@ -323,8 +305,10 @@ Result runRumble(int n, int frames, int workers) {
   Result r;
   timeFrames(frames, step, r);
   r.hits = gHits;
-  Digest d;
-  for (GameObject* o : opponents) d.add(o->position());
+  // Where every opponent stands, bit for bit and in spawn order: two runs that moved them alike print the
+  // same digest.
+  Fnv1a d;
+  for (GameObject* o : opponents) d.v3(o->position());
   r.state = d.h;
   return r;
 }
@@ -536,10 +520,10 @@ Result runBare(int n, int frames, int workers) {
   Result r;
   timeFrames(frames, step, r);
   r.hits = hits;
-  Digest d;
+  Fnv1a d;
   for (auto& o : opp) {
     const float* p = crowd.agent(o.agent)->npos;
-    d.add(Vec3{p[0], p[1], p[2]});
+    d.v3(Vec3{p[0], p[1], p[2]});
   }
   r.state = d.h;
 

@@ -1,34 +1,15 @@
 #include "app/state_hash.h"
 
 #include <cstdio>
-#include <cstring>
 
+#include "engine/core/fnv.h"
 #include "game/level/health_controller.h"
 #include "platform/world.h"
 
 namespace rumble {
 namespace {
 
-// FNV-1a, 64 bits: order-sensitive and plenty for telling two runs apart.
-struct Fnv {
-  std::uint64_t h = 14695981039346656037ull;
-  void bytes(const void* data, std::size_t n) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-  }
-  void f(float v) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    bytes(&bits, sizeof bits);
-  }
-  void v3(Vec3 v) {
-    f(v.x);
-    f(v.y);
-    f(v.z);
-  }
-};
-
-void hashObject(Fnv& h, const GameObject& o) {
+void hashObject(Fnv1a& h, const GameObject& o) {
   h.bytes(o.name().data(), o.name().size());
   const unsigned char active = o.activeSelf() ? 1 : 0;
   h.bytes(&active, 1);
@@ -46,7 +27,7 @@ void hashObject(Fnv& h, const GameObject& o) {
 }  // namespace
 
 std::uint64_t stateHash(const World& world) {
-  Fnv h;
+  Fnv1a h;
   for (const GameObject* root : world.roots()) hashObject(h, *root);
   return h.h;
 }

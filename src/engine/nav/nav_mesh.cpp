@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -17,6 +16,7 @@
 #include <fstream>
 #include <tuple>
 
+#include "engine/core/fnv.h"
 #include "platform/log.h"
 
 namespace rumble {
@@ -28,21 +28,13 @@ constexpr unsigned short kWalkFlag = 1;
 
 // --- hashing -----------------------------------------------------------------------------------
 
-struct Fnv {
-  std::uint64_t h = 1469598103934665603ull;
-  void bytes(const void* p, std::size_t n) {
-    auto* b = static_cast<const unsigned char*>(p);
-    for (std::size_t i = 0; i < n; ++i) {
-      h ^= b[i];
-      h *= 1099511628211ull;
-    }
-  }
-  void f(float v) {
-    v += 0.0f;  // -0 and +0 are the same box
-    std::uint32_t u = std::bit_cast<std::uint32_t>(v);
-    bytes(&u, sizeof u);
-  }
-  void u64(std::uint64_t v) { bytes(&v, sizeof v); }
+// FNV-1a from a basis one digit short of the usual one: kept, so that the keys and checksums of the meshes
+// already shipped and cached stay what they were.
+constexpr std::uint64_t kNavHashBasis = 1469598103934665603ull;
+
+struct Fnv : Fnv1a {
+  Fnv() : Fnv1a(kNavHashBasis) {}
+  void f(float v) { Fnv1a::f(v + 0.0f); }  // -0 and +0 are the same box
 };
 
 std::uint64_t checksum(const NavBlob& blob) {
