@@ -162,9 +162,11 @@ void UiRenderer::quad(Rect r, const Style& s) {
   float x0 = -1, x1 = 1, y0 = -1, y1 = 1;
   float fillMethod = s.fillMethod;
   const bool cut = fillMethod >= 0 && s.fillAmount < 1;
-  if (s.mode == 0 && cut && (fillMethod == 0 || fillMethod == 1)) {
+  constexpr auto kFromLeft = static_cast<float>(static_cast<int>(FillMethod::Horizontal));
+  constexpr auto kFromBottom = static_cast<float>(static_cast<int>(FillMethod::Vertical));
+  if (s.mode == 0 && cut && (fillMethod == kFromLeft || fillMethod == kFromBottom)) {
     if (s.fillAmount <= 0) return;
-    if (fillMethod == 0)
+    if (fillMethod == kFromLeft)
       x1 = 2 * s.fillAmount - 1;
     else
       y0 = 1 - 2 * s.fillAmount;
