@@ -245,6 +245,13 @@ class GameObject {
   Vec3 right() const { return rotation().rotate({1, 0, 0}); }
   Vec3 up() const { return rotation().rotate({0, 1, 0}); }
   Vec3 lossyScale() const;
+  // position(), rotation() and lossyScale() from one walk up the tree, to the bit the same figures.
+  void worldTransform(Vec3& position, Quat& rotation, Vec3& scale) const {
+    if (parent_) return worldTransformBelow(position, rotation, scale);
+    position = localPosition_;
+    rotation = localRotation_;
+    scale = localScale_;
+  }
   Mat4 worldMatrix() const;
   // Turns the object so that its forward points at `target`.
   void lookAt(Vec3 target, Vec3 up = {0, 1, 0});
@@ -304,6 +311,8 @@ class GameObject {
   void attach(std::unique_ptr<Component> c);
   void refreshActive();
   void markTransformChanged();
+  void markTransformChanged(std::uint64_t& changes);
+  void worldTransformBelow(Vec3& position, Quat& rotation, Vec3& scale) const;
 
   World* world_;
   std::string name_;

@@ -140,12 +140,15 @@ TransformTally::~TransformTally() {
 }
 
 void GameObject::markTransformChanged() {
+  TransformTally* t = tThreadTally;
+  markTransformChanged(t ? t->count_ : world_->transformChanges_);
+}
+
+// The whole subtree counts into the one place its root found (a tree lives in one world and on one thread).
+void GameObject::markTransformChanged(std::uint64_t& changes) {
   ++transformVersion_;
-  if (TransformTally* t = tThreadTally)
-    ++t->count_;
-  else
-    ++world_->transformChanges_;
-  for (auto* ch : children_) ch->markTransformChanged();
+  ++changes;
+  for (auto* ch : children_) ch->markTransformChanged(changes);
 }
 
 void GameObject::setLocalPosition(Vec3 p) {
@@ -166,6 +169,17 @@ Vec3 GameObject::position() const {
   return parent_->transformPoint(localPosition_);
 }
 
+// Each figure is worked out exactly as position(), rotation() and lossyScale() work it out, with the
+// parent's three taken once instead of once per figure (and again for each ancestor).
+void GameObject::worldTransformBelow(Vec3& position, Quat& rotation, Vec3& scale) const {
+  Vec3 p, s;
+  Quat r;
+  parent_->worldTransform(p, r, s);
+  position = p + r.rotate(rumble::scale(localPosition_, s));
+  rotation = (r * localRotation_).normalized();
+  scale = rumble::scale(s, localScale_);
+}
+
 Quat GameObject::rotation() const {
   return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
 }
@@ -175,12 +189,17 @@ Vec3 GameObject::lossyScale() const {
 }
 
 Vec3 GameObject::transformPoint(Vec3 local) const {
-  return position() + rotation().rotate(scale(local, lossyScale()));
+  Vec3 p, s;
+  Quat r;
+  worldTransform(p, r, s);
+  return p + r.rotate(scale(local, s));
 }
 
 Vec3 GameObject::inverseTransformPoint(Vec3 world) const {
-  Vec3 d = rotation().conjugate().rotate(world - position());
-  Vec3 s = lossyScale();
+  Vec3 p, s;
+  Quat r;
+  worldTransform(p, r, s);
+  Vec3 d = r.conjugate().rotate(world - p);
   return {s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0};
 }
 

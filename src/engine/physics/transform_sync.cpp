@@ -7,9 +7,10 @@ namespace rumble {
 
 // World transform of a collider standing alone (its object's, moved by its centre); false when refused.
 bool PhysicsSystem::Impl::colliderTransform(ColliderSlot& s, btTransform& out, Vec3& absScale) {
-  Vec3 sc = s.obj->lossyScale();
-  Vec3 pos = s.obj->transformPoint(s.c->center());
-  Quat rot = s.obj->rotation();
+  Vec3 at, sc;
+  Quat rot;
+  s.obj->worldTransform(at, rot, sc);
+  const Vec3 pos = at + rot.rotate(scale(s.c->center(), sc));  // transformPoint(center)
   if (!inRange(sc) || !inRange(pos) || !rot.isFinite()) {
     if (!s.refusedLogged) logError("physics: refused a non-finite or far-off transform on " + s.obj->name());
     s.refusedLogged = true;
@@ -23,9 +24,9 @@ bool PhysicsSystem::Impl::colliderTransform(ColliderSlot& s, btTransform& out, V
 }
 
 bool PhysicsSystem::Impl::bodyTransform(BodySlot& b, btTransform& out, Vec3& absScale) {
-  Vec3 sc = b.obj->lossyScale();
-  Vec3 pos = b.obj->position();
-  Quat rot = b.obj->rotation();
+  Vec3 pos, sc;
+  Quat rot;
+  b.obj->worldTransform(pos, rot, sc);
   if (!inRange(sc) || !inRange(pos) || !rot.isFinite()) {
     if (!b.refusedLogged) logError("physics: refused a non-finite or far-off transform on " + b.obj->name());
     b.refusedLogged = true;
