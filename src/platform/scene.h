@@ -350,6 +350,10 @@ class TransformTally {
   std::uint64_t count_ = 0;
 };
 
+inline bool Component::isActiveAndEnabled() const {
+  return enabled_ && !destroyed_ && object_ && object_->activeInHierarchy();
+}
+
 template <class T>
 T* Component::getComponent() const {
   return object_->getComponent<T>();

@@ -53,10 +53,6 @@ float Component::deltaTime() const {
   return object_->world().clock().deltaTime();
 }
 
-bool Component::isActiveAndEnabled() const {
-  return enabled_ && !destroyed_ && object_ && object_->activeInHierarchy();
-}
-
 void Component::setEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
