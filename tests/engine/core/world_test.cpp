@@ -338,6 +338,41 @@ TEST_F(WorldTest, TransformsCarryChildrenAndKeepWorldPlacementOnReparent) {
   EXPECT_EQ(w.find("A"), &a);
 }
 
+// The physics push places colliders from worldTransform: its figures must be the accessors' own, to the bit,
+// down a tree of turned and unevenly scaled objects.
+TEST_F(WorldTest, WorldTransformGivesTheAccessorsFiguresDownATree) {
+  World w;
+  GameObject& a = w.createObject("A");
+  a.setPosition({3, 1, -2});
+  a.setRotation(Quat::euler(10, 35, -5));
+  a.setLocalScale({2, 1, 0.5f});
+  GameObject& b = w.createObject("B", &a);
+  b.setLocalPosition({1, 2, 3});
+  b.setLocalRotation(Quat::euler(-20, 70, 15));
+  b.setLocalScale({1, 3, 1});
+  GameObject& c = w.createObject("C", &b);
+  c.setLocalPosition({-0.5f, 0.25f, 4});
+  c.setLocalRotation(Quat::angleAxis(33, {1, 1, 0}));
+  c.setLocalScale({0.7f, 0.7f, 2});
+
+  for (GameObject* o : {&a, &b, &c}) {
+    SCOPED_TRACE(o->name());
+    Vec3 p, s;
+    Quat r;
+    o->worldTransform(p, r, s);
+    EXPECT_EQ(r, o->rotation());
+    EXPECT_EQ(s, o->lossyScale());
+    if (GameObject* up = o->parent())
+      EXPECT_EQ(p, up->position() + up->rotation().rotate(scale(o->localPosition(), up->lossyScale())));
+    else
+      EXPECT_EQ(p, o->localPosition());
+    const Vec3 local{0.3f, -1.2f, 0.8f};
+    EXPECT_EQ(o->transformPoint(local), p + r.rotate(scale(local, s)));
+    const Vec3 back = o->inverseTransformPoint(o->transformPoint(local));
+    EXPECT_LT(distance(back, local), 1e-4f);
+  }
+}
+
 TEST_F(WorldTest, LogLinesCarryGameTimeAndLevel) {
   World w;
   log::ClockScope clock([&w] { return w.clock().time(); });

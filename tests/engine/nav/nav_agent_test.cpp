@@ -272,6 +272,15 @@ TEST_F(NavTest, SpeedAndTurningFollowTheAgentsSettings) {
   turning.settingsChanged();
   run(1.0);
   EXPECT_NEAR(turning.velocity().length(), 3.0f, 0.1f);
+
+  // A chaser sets its destination every frame; a speed written in between, with no settingsChanged, goes
+  // with the next one.
+  turning.speed = 2.0f;
+  for (int i = 0; i < 60; ++i) {
+    turning.setDestination({10, 0, -5});
+    world.frame(1.0 / 60);
+  }
+  EXPECT_NEAR(turning.velocity().length(), 2.0f, 0.1f);
 }
 
 TEST_F(NavTest, AgentWithoutSurfacesStandsUntilGroundIsMarked) {
