@@ -5,7 +5,12 @@
 // systems) and "bare" as one plain loop straight over Bullet and Detour. Both start from the same spawn
 // points and the same navigation mesh, so the difference is the cost of our layer.
 //
-//   bench_brawl [--n 10,100,300,1000] [--only rumble|bare] [--frames 600]
+//   bench_brawl [--n 10,100,300,1000] [--workers 1,2,4] [--only rumble|bare] [--frames 600] [--rounds 1]
+//
+// With --rounds K each N and worker count runs K times, the two runs taking turns to go first, and a
+// summary follows: the medians of the rounds, our layer's share over the bare loop, and each N's cost an
+// opponent against N=100's. Multi-threaded frames of a small crowd swing from round to round (the pool's
+// helpers may be spinning or asleep when a frame starts), so one round says little on its own.
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
@@ -139,7 +144,8 @@ double median(std::vector<double> v) {
   return m % 2 ? v[m / 2] : 0.5 * (v[m / 2 - 1] + v[m / 2]);
 }
 
-void report(const char* name, int n, int workers, Result r) {
+// Returns the median frame time.
+double report(const char* name, int n, int workers, Result r) {
   double total = 0;
   for (double v : r.frameMs) total += v;
   std::sort(r.frameMs.begin(), r.frameMs.end());
@@ -153,6 +159,7 @@ void report(const char* name, int n, int workers, Result r) {
       name, n, workers, m, median(r.frameMs), p95, total / 1000, r.hits, median(r.cpuMs),
       static_cast<unsigned long long>(r.state));
   std::fflush(stdout);
+  return median(r.frameMs);
 }
 
 double cpuNowMs() {
@@ -541,6 +548,55 @@ Result runBare(int n, int frames, int workers) {
 }  // namespace
 }  // namespace rumble::brawl
 
+namespace rumble::brawl {
+namespace {
+
+// One N and worker count over every round: the median frame time of each round, ours and the bare loop's.
+struct Summary {
+  int n, workers;
+  std::vector<double> ours, bare;
+};
+
+std::string signedPercent(double ratio) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%+.1f%%", (ratio - 1) * 100);
+  return buf;
+}
+
+void printSummaries(const std::vector<Summary>& all) {
+  std::printf("# over %zu rounds: medians in ms a frame; layer = ours over the bare loop\n",
+              all.empty() ? std::size_t{0} : std::max(all[0].ours.size(), all[0].bare.size()));
+  for (const Summary& s : all) {
+    std::printf("summary N=%d workers=%d", s.n, s.workers);
+    if (!s.ours.empty()) std::printf(" rumble_ms=%.4f", median(s.ours));
+    if (!s.bare.empty()) std::printf(" bare_ms=%.4f", median(s.bare));
+    if (!s.ours.empty() && s.ours.size() == s.bare.size()) {
+      std::printf(" layer=%s rounds=", signedPercent(median(s.ours) / median(s.bare)).c_str());
+      for (std::size_t k = 0; k < s.ours.size(); ++k)
+        std::printf("%s%s", k ? "," : "", signedPercent(s.ours[k] / s.bare[k]).c_str());
+    }
+    std::printf("\n");
+  }
+  // What an opponent costs as the street fills up, against N=100 on the same workers.
+  for (const Summary& s : all) {
+    if (s.n == 100) continue;
+    for (const Summary& base : all) {
+      if (base.n != 100 || base.workers != s.workers) continue;
+      std::printf("per_opponent N=%d/N=100 workers=%d", s.n, s.workers);
+      auto ratio = [&](const std::vector<double>& at, const std::vector<double>& at100) {
+        return median(at) / s.n / (median(at100) / base.n);
+      };
+      if (!s.ours.empty()) std::printf(" rumble=%.2fx", ratio(s.ours, base.ours));
+      if (!s.bare.empty()) std::printf(" bare=%.2fx", ratio(s.bare, base.bare));
+      std::printf("\n");
+    }
+  }
+  std::fflush(stdout);
+}
+
+}  // namespace
+}  // namespace rumble::brawl
+
 std::vector<int> numbers(const std::string& list) {
   std::vector<int> out;
   for (std::size_t p = 0; p < list.size();) {
@@ -557,6 +613,7 @@ int main(int argc, char** argv) {
   std::vector<int> workers{1, 2, 4};
   std::string only;
   int frames = 600;
+  int rounds = 1;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i], value = argv[i + 1];
     if (flag == "--n") {
@@ -567,20 +624,32 @@ int main(int argc, char** argv) {
       only = value;
     } else if (flag == "--frames") {
       frames = std::max(1, std::atoi(value.c_str()));
+    } else if (flag == "--rounds") {
+      rounds = std::max(1, std::atoi(value.c_str()));
     } else {
       std::fprintf(stderr, "bench_brawl: unknown option %s\n", flag.c_str());
       return 2;
     }
   }
   rumble::log::setStderr(false);
+  const bool ours = only.empty() || only == "rumble", bare = only.empty() || only == "bare";
+  std::vector<Summary> summaries;
   for (int n : ns) {
     if (n <= 0) continue;
     for (int w : workers) {
       if (w <= 0) continue;
-      if (only.empty() || only == "rumble") report("rumble", n, w, runRumble(n, frames, w));
-      if (only.empty() || only == "bare") report("bare", n, w, runBare(n, frames, w));
+      Summary s{n, w, {}, {}};
+      for (int round = 0; round < rounds; ++round) {
+        // Taking turns to go first, so neither run always meets the machine as the other left it.
+        const bool oursFirst = round % 2 == 0;
+        if (bare && !oursFirst) s.bare.push_back(report("bare", n, w, runBare(n, frames, w)));
+        if (ours) s.ours.push_back(report("rumble", n, w, runRumble(n, frames, w)));
+        if (bare && oursFirst) s.bare.push_back(report("bare", n, w, runBare(n, frames, w)));
+      }
+      summaries.push_back(std::move(s));
     }
   }
+  if (rounds > 1) printSummaries(summaries);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("peak_rss_mb=%.1f\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
