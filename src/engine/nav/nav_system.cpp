@@ -12,7 +12,6 @@
 #include <DetourNavMeshQuery.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -56,16 +55,6 @@ bool pathInFlight(unsigned char state) {
 }  // namespace
 
 struct NavSystem::Impl {
-  // The agent's settings the crowd's parameters are made from (paramsFor), bit for bit.
-  struct SettingBits {
-    std::uint32_t speed = 0, acceleration = 0, radius = 0, height = 0;
-    bool operator==(const SettingBits&) const = default;
-  };
-  static SettingBits settingBits(const NavAgent& a) {
-    return {std::bit_cast<std::uint32_t>(a.speed), std::bit_cast<std::uint32_t>(a.acceleration),
-            std::bit_cast<std::uint32_t>(a.radius), std::bit_cast<std::uint32_t>(a.height)};
-  }
-
   struct AgentRecord {
     NavAgent* agent = nullptr;
     int idx = -1;    // crowd slot, -1 while not in the crowd
@@ -83,9 +72,6 @@ struct NavSystem::Impl {
     bool planAsked = false;
     dtPolyRef planRef = 0;
     float planPos[3]{};
-    // The settings the crowd agent's parameters were last made from. A chaser sets its destination every
-    // frame, which marks the agent changed; its parameters are made again only when these differ.
-    SettingBits madeFrom;
   };
 
   // What a thread needs to place destinations on the mesh: its own mesh query, and the last point it
@@ -265,7 +251,6 @@ struct NavSystem::Impl {
     filter = crowd->filter();
   }
 
-  // Reads the agent's speed, acceleration, radius and height alone (settingBits lists them).
   static dtCrowdAgentParams paramsFor(const NavAgent& a) {
     dtCrowdAgentParams p{};
     p.radius = finiteOr(a.radius, 0.4f, 0.0f);
@@ -419,12 +404,8 @@ struct NavSystem::Impl {
       fresh = true;
     }
     if (NavAgentSync::takeDirty(a) || fresh) {
-      // The crowd agent's parameters change nowhere else, so equal settings make the very same ones.
-      const SettingBits bits = settingBits(a);
-      if (fresh || !(bits == r.madeFrom)) {
-        crowd->updateAgentParameters(r.idx, paramsFor(a));
-        r.madeFrom = bits;
-      }
+      dtCrowdAgentParams params = paramsFor(a);
+      crowd->updateAgentParameters(r.idx, params);
       if (a.isStopped()) {
         crowd->resetMoveTarget(r.idx);
         CrowdAgent* ag = crowd->editableAgent(r.idx);
