@@ -29,35 +29,40 @@ struct CrowdNeighbour {
   float radius;
 };
 
-struct CrowdAgent {
+struct alignas(64) CrowdAgent {
   static constexpr int kMaxNeighbours = 6;
   static constexpr int kMaxCorners = 4;
 
+  // What the navigation system reads and writes of each agent every frame on the calling thread, after
+  // other cores moved it: together at the front (three cache lines), so that thread fetches those lines
+  // of an agent and not lines from all over it.
+  float npos[3]{};
+  float vel[3]{};
+  unsigned char targetState = DT_CROWDAGENT_TARGET_NONE;
   bool active = false;
   bool walking = false;  // on the mesh; false when no polygon could be found for it
   bool partial = false;  // the path ends short of the target
+  int ncorners = 0;
+  float targetPos[3]{};
+  dtPolyRef targetRef = 0;
+  float cornerVerts[kMaxCorners * 3]{};
+  unsigned char cornerFlags[kMaxCorners]{};
+  dtCrowdAgentParams params{};
   dtPathCorridor corridor;
+  bool targetReplan = false;
+  std::uint64_t requestOrder = 0;  // plans beyond a frame's budget go first come, first served
+
+  // What only the crowd's own phases use.
   dtLocalBoundary boundary;
   float topologyOptTime = 0;
   float targetReplanTime = 0;
   CrowdNeighbour neis[kMaxNeighbours];
   int nneis = 0;
   float desiredSpeed = 0;
-  float npos[3]{};
   float disp[3]{};
   float dvel[3]{};
   float nvel[3]{};
-  float vel[3]{};
-  dtCrowdAgentParams params{};
-  float cornerVerts[kMaxCorners * 3]{};
-  unsigned char cornerFlags[kMaxCorners]{};
   dtPolyRef cornerPolys[kMaxCorners]{};
-  int ncorners = 0;
-  unsigned char targetState = DT_CROWDAGENT_TARGET_NONE;
-  dtPolyRef targetRef = 0;
-  float targetPos[3]{};
-  bool targetReplan = false;
-  std::uint64_t requestOrder = 0;  // plans beyond a frame's budget go first come, first served
 
   // The last sampled avoidance: what it chose and what it was chosen against. A boxed-in agent whose
   // surroundings have not changed keeps it for a few frames instead of sampling again.
