@@ -564,16 +564,20 @@ std::string signedPercent(double ratio) {
 }
 
 void printSummaries(const std::vector<Summary>& all) {
-  std::printf("# over %zu rounds: medians in ms a frame; layer = ours over the bare loop\n",
+  std::printf("# over %zu rounds: medians in ms a frame; layer = the median of the rounds' ours over bare\n",
               all.empty() ? std::size_t{0} : std::max(all[0].ours.size(), all[0].bare.size()));
   for (const Summary& s : all) {
     std::printf("summary N=%d workers=%d", s.n, s.workers);
     if (!s.ours.empty()) std::printf(" rumble_ms=%.4f", median(s.ours));
     if (!s.bare.empty()) std::printf(" bare_ms=%.4f", median(s.bare));
     if (!s.ours.empty() && s.ours.size() == s.bare.size()) {
-      std::printf(" layer=%s rounds=", signedPercent(median(s.ours) / median(s.bare)).c_str());
-      for (std::size_t k = 0; k < s.ours.size(); ++k)
-        std::printf("%s%s", k ? "," : "", signedPercent(s.ours[k] / s.bare[k]).c_str());
+      // Round by round, as the two runs of a round met the machine alike: the share of the medians would
+      // compare ours in one pool mode with the bare loop in another.
+      std::vector<double> shares;
+      for (std::size_t k = 0; k < s.ours.size(); ++k) shares.push_back(s.ours[k] / s.bare[k]);
+      std::printf(" layer=%s rounds=", signedPercent(median(shares)).c_str());
+      for (std::size_t k = 0; k < shares.size(); ++k)
+        std::printf("%s%s", k ? "," : "", signedPercent(shares[k]).c_str());
     }
     std::printf("\n");
   }
