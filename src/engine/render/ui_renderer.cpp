@@ -100,7 +100,7 @@ bool UiRenderer::bakeIcons() {
 }
 
 bool UiRenderer::init(const std::string& fontPath) {
-  for (int m : {kUncutRectangle, 1, 3, 4})
+  for (int m : {kUncutRectangle, int{kText}, int{kIcon}, int{kShadow}})
     if (!buildProgram(m)) return false;
   font_.load(fontPath);
   vao_.create();
@@ -164,7 +164,7 @@ void UiRenderer::quad(Rect r, const Style& s) {
   const bool cut = fillMethod >= 0 && s.fillAmount < 1;
   constexpr auto kFromLeft = static_cast<float>(static_cast<int>(FillMethod::Horizontal));
   constexpr auto kFromBottom = static_cast<float>(static_cast<int>(FillMethod::Vertical));
-  if (s.mode == 0 && cut && (fillMethod == kFromLeft || fillMethod == kFromBottom)) {
+  if (s.mode == kRectangle && cut && (fillMethod == kFromLeft || fillMethod == kFromBottom)) {
     if (s.fillAmount <= 0) return;
     if (fillMethod == kFromLeft)
       x1 = 2 * s.fillAmount - 1;
@@ -172,7 +172,7 @@ void UiRenderer::quad(Rect r, const Style& s) {
       y0 = 1 - 2 * s.fillAmount;
     fillMethod = -1;
   }
-  if (s.mode == 4) {
+  if (s.mode == kShadow) {
     // The shadow's quad is bigger than its shape by the softness.
     halfX = hx - s.outlineWidth;
     halfY = hy - s.outlineWidth;
@@ -208,8 +208,8 @@ void UiRenderer::quad(Rect r, const Style& s) {
 bool UiRenderer::buildProgram(int index) {
   gl::Program& prog = programs_[static_cast<std::size_t>(index)];
   const bool uncut = index == kUncutRectangle;
-  const int mode = uncut ? 0 : index;
-  const int fill = !uncut && (mode == 0 || mode == 2) ? 1 : 0;
+  const int mode = uncut ? kRectangle : index;
+  const int fill = !uncut && (mode == kRectangle || mode == kPicture) ? 1 : 0;
   if (!prog.build("ui", shaders::kUiVertex, shaders::kUiFragment,
                   "#define MODE " + std::to_string(mode) + "\n#define FILL " + std::to_string(fill) + "\n"))
     return false;
@@ -236,7 +236,7 @@ gl::Program* UiRenderer::program(int index) {
 int UiRenderer::programFor(const Vertex& v) {
   const int mode = std::clamp(static_cast<int>(v.params[0]), 0, kModes - 1);
   const bool cut = v.fill[0] >= 0 && v.fill[1] < 1;
-  return mode == 0 && !cut ? kUncutRectangle : mode;
+  return mode == kRectangle && !cut ? kUncutRectangle : mode;
 }
 
 void UiRenderer::flush(RenderStats& stats) {
@@ -326,7 +326,7 @@ void UiRenderer::drawImage(Image& img, Button* button, World& world, Vec2 screen
     if (button && radius > 0 && img.color.a > 0.85f && !pressed) {
       // A soft shadow under buttons lifts them off the panel.
       Style sh;
-      sh.mode = 4;
+      sh.mode = kShadow;
       sh.color = {0, 0, 0, 0.28f * c.a};
       float soft = std::max(3.0f, 10.0f * scale);
       sh.outlineWidth = soft;
@@ -335,7 +335,7 @@ void UiRenderer::drawImage(Image& img, Button* button, World& world, Vec2 screen
       quad({r.x - soft, r.y - soft + drop, r.w + 2 * soft, r.h + 2 * soft}, sh);
     }
     Style s;
-    s.mode = 0;
+    s.mode = kRectangle;
     s.color = c;
     s.radius = radius;
     if (img.outline.a > 0) {
@@ -361,7 +361,7 @@ void UiRenderer::drawImage(Image& img, Button* button, World& world, Vec2 screen
 void UiRenderer::icon(Rect r, float share, int id, Color color) {
   const float side = std::min(r.w, r.h) * share;
   Style s;
-  s.mode = 3;
+  s.mode = kIcon;
   // The icon's tile in the atlas; the quad covers the box from -1 to 1 of the tile's -kIconBox to
   // kIconBox, its top edge (icon y up) at the larger v.
   const float tw = 1.0f / kIconColumns, th = 1.0f / static_cast<float>(kIconRows);
@@ -395,7 +395,7 @@ void UiRenderer::drawRawImage(RawImage& raw, Vec2 screen, Rect safe, float scale
     boundKey_ = pictureKey(*raw.picture);
   }
   Style s;
-  s.mode = 2;
+  s.mode = kPicture;
   s.color = raw.color;
   quad(r, s);
 }
@@ -408,7 +408,7 @@ void UiRenderer::drawText(Text& text, Vec2 screen, Rect safe, float scale) {
   if (text.shadow) {
     float off = std::max(1.0f, lay.pixelSize * 0.06f);
     Style s;
-    s.mode = 1;
+    s.mode = kText;
     s.color = {0, 0, 0, 0.55f * text.color.a};
     s.radius = edge - 0.06f;
     for (const GlyphQuad& q : lay.quads) {
@@ -420,7 +420,7 @@ void UiRenderer::drawText(Text& text, Vec2 screen, Rect safe, float scale) {
     }
   }
   Style s;
-  s.mode = 1;
+  s.mode = kText;
   s.color = text.color;
   s.radius = edge;
   for (const GlyphQuad& q : lay.quads) {
@@ -525,7 +525,7 @@ void UiRenderer::drawFocus(Button& button, Vec2 screen, Rect safe, float scale) 
   Rect r = button.screenRect(screen, safe);
   r = {r.x - grow, r.y - grow, r.w + 2 * grow, r.h + 2 * grow};
   Style s;
-  s.mode = 0;
+  s.mode = kRectangle;
   s.outline = {1.0f, 0.86f, 0.25f, 1};
   s.color = {s.outline.r, s.outline.g, s.outline.b, 0};  // the ring only, in its own colour at the edges
   s.outlineWidth = std::max(3.0f, 7.0f * scale);

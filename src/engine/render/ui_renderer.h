@@ -48,8 +48,10 @@ class UiRenderer {
     float pos[2], local[2], half[2], uv[2];
     float color[4], outline[4], params[4], fill[4];
   };
+  // What a quad draws; the number is the fragment program's MODE.
+  enum Mode : int { kRectangle = 0, kText = 1, kPicture = 2, kIcon = 3, kShadow = 4, kModes };
   struct Style {
-    int mode = 0;  // 0 rectangle, 1 text, 2 picture, 3 icon, 4 soft shadow
+    Mode mode = kRectangle;
     Color color{1, 1, 1, 1};
     Color outline{0, 0, 0, 0};
     float radius = 0, outlineWidth = 0;
@@ -82,7 +84,6 @@ class UiRenderer {
   // amount (most of them: straight fills are cut by the quad's shape), without that test. The cut
   // rectangles' and the pictures' programs are built when first needed, so that a level, which shows
   // neither, holds no more programs than it uses.
-  static constexpr int kModes = 5;
   static constexpr int kUncutRectangle = kModes;
   std::array<gl::Program, kModes + 1> programs_;
   std::array<bool, kModes + 1> programFailed_{};
