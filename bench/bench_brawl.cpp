@@ -9,8 +9,9 @@
 //
 // With --rounds K each N and worker count runs K times, the two runs taking turns to go first, and a
 // summary follows: the medians of the rounds, our layer's share over the bare loop, and each N's cost an
-// opponent against N=100's. Multi-threaded frames of a small crowd swing from round to round (the pool's
-// helpers may be spinning or asleep when a frame starts), so one round says little on its own.
+// opponent against N=100's. Multi-threaded frames of a small crowd swing by a third from run to run (on a
+// virtual machine the CPUs a run's threads meet on may sit near or far from one another, and that changes
+// within minutes), so one round says little on its own.
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
@@ -153,13 +154,14 @@ double report(const char* name, int n, int workers, Result r) {
   const double p95 = r.frameMs[std::min(m - 1, static_cast<std::size_t>(std::ceil(0.95 * m)) - 1)];
   // cpu_ms is not preempted by other processes: on a busy machine a long frame is cut into by them more
   // often than a short one, which the wall-clock median hides for small N and not for large N.
+  const double mid = median(r.frameMs);
   std::printf(
       "%s N=%d workers=%d frames=%zu ms_per_frame=%.4f p95_ms=%.4f total_s=%.4f hits=%ld cpu_ms=%.4f "
       "state=%016llx\n",
-      name, n, workers, m, median(r.frameMs), p95, total / 1000, r.hits, median(r.cpuMs),
+      name, n, workers, m, mid, p95, total / 1000, r.hits, median(r.cpuMs),
       static_cast<unsigned long long>(r.state));
   std::fflush(stdout);
-  return median(r.frameMs);
+  return mid;
 }
 
 double cpuNowMs() {
@@ -545,11 +547,7 @@ Result runBare(int n, int frames, int workers) {
   return r;
 }
 
-}  // namespace
-}  // namespace rumble::brawl
-
-namespace rumble::brawl {
-namespace {
+// --- the summary over rounds --------------------------------------------------------------------
 
 // One N and worker count over every round: the median frame time of each round, ours and the bare loop's.
 struct Summary {
@@ -563,9 +561,9 @@ std::string signedPercent(double ratio) {
   return buf;
 }
 
-void printSummaries(const std::vector<Summary>& all) {
-  std::printf("# over %zu rounds: medians in ms a frame; layer = the median of the rounds' ours over bare\n",
-              all.empty() ? std::size_t{0} : std::max(all[0].ours.size(), all[0].bare.size()));
+void printSummaries(const std::vector<Summary>& all, int rounds) {
+  std::printf("# over %d rounds: medians in ms a frame; layer = the median of the rounds' ours over bare\n",
+              rounds);
   for (const Summary& s : all) {
     std::printf("summary N=%d workers=%d", s.n, s.workers);
     if (!s.ours.empty()) std::printf(" rumble_ms=%.4f", median(s.ours));
@@ -653,7 +651,7 @@ int main(int argc, char** argv) {
       summaries.push_back(std::move(s));
     }
   }
-  if (rounds > 1) printSummaries(summaries);
+  if (rounds > 1) printSummaries(summaries, rounds);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("peak_rss_mb=%.1f\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
