@@ -447,7 +447,13 @@ tests.journey = async ({ browser, base }) => {
   await shot(page, "31-restarted");
 
   // Saved progress is written through: a new tab of the same browser (the first one closed) has the
-  // fighter that was bought and what is left in the wallet.
+  // fighter that was bought and the wallet as it was last saved. The fight may have banked an opponent's
+  // reward on top of what the purchase left, so the wallet to expect is the saved one.
+  const states = await page.evaluate(() => window.saveStates);
+  const saved = readSaves([states[states.length - 1]])[0];
+  assert(saved.P2 === 1, "the bought fighter is not in the last saved progress");
+  assert(saved.TotalReward >= 100 && saved.TotalReward <= 120,
+    "the last saved wallet is " + saved.TotalReward + ", not the purchase's 100 and level 1's two rewards at most");
   await page.close();
   const again = await context.newPage();
   current = again;
@@ -457,7 +463,8 @@ tests.journey = async ({ browser, base }) => {
     (await probe(again, "MenuCanvas/LoadingPanel")).shown === false, 60000);
   const kept = await probe(again, "MenuCanvas/WalletBox/Wallet");
   await shot(again, "32-reopened");
-  assert(kept.text === "$ 100", "after a new tab the wallet reads '" + kept.text + "', not '$ 100'");
+  assert(kept.text === "$ " + saved.TotalReward,
+    "after a new tab the wallet reads '" + kept.text + "', not the saved '$ " + saved.TotalReward + "'");
   assert(!(await probe(again, "ConsentForm")).found, "the consent answer was not kept");
   await context.close();
 };
